@@ -1,0 +1,35 @@
+// The installer's life around the script: command line, start-up routine, global script state.
+#pragma once
+
+#include "platform/messages.h"
+#include "platform/tstring.h"
+
+// Defaults when neither the command line nor the string resources name them.
+constexpr const char* kDefaultScriptName = "tallow.ini";
+constexpr const char* kDefaultStartSection = "main";
+constexpr const char* kApplicationName = "MERIDAN install";
+constexpr unsigned kStartCommandId = 10;
+constexpr unsigned kScriptNameResource = 1;
+constexpr unsigned kStartSectionResource = 2;
+// StartSection holds at most this many characters.
+constexpr size_t kMaxStartSection = 31;
+
+// The script file: the name from the command line, then its full path once resolved.
+extern TString ScriptPath;
+// The section run first. Empty (so nothing runs) when the command line named one longer than
+// kMaxStartSection: cutting it could run a different section.
+extern TString StartSection;
+// The main window, context of the start and error sections.
+extern WindowHandle MainWindow;
+
+// Program entry steps: the script name and start section from the arguments (argv[1], argv[2]),
+// else string resources 1 and 2, else the defaults.
+void ConfigureFromCommandLine(int argc, char** argv);
+
+// Runs the script: resolves ScriptPath, prepares the script state, runs the start section and,
+// when it fails, the error section, then releases the script state. The caller closes the main
+// window afterwards.
+void StartupRoutine();
+
+// Back to the state before the program entry (tests).
+void ResetStartupState();

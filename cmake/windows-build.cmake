@@ -1,0 +1,22 @@
+# Windows builds: a small, static, stripped tallow.exe.
+# No exceptions or unwind tables in the engine: every failure is a status.
+target_compile_options(tallow_core PRIVATE -Os -ffunction-sections -fdata-sections
+  -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
+target_compile_definitions(tallow_core PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX __USE_MINGW_ANSI_STDIO=0
+  _WIN32_WINNT=0x0501 WINVER=0x0501)
+target_link_libraries(tallow_core PUBLIC user32 gdi32 advapi32 shell32 ole32 winmm lz32 kernel32)
+
+file(GLOB TALLOW_WIN32_MAIN CONFIGURE_DEPENDS app/win32/*.cpp)
+
+# tallow_exe(<target> <rc file>): the installer with the given resources.
+function(tallow_exe target rcfile)
+  add_executable(${target} WIN32 ${TALLOW_WIN32_MAIN} ${rcfile})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${target})
+  target_compile_options(${target} PRIVATE -Os -ffunction-sections -fdata-sections
+    -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
+  target_link_libraries(${target} PRIVATE tallow_core)
+  target_link_options(${target} PRIVATE -static -s -Wl,--gc-sections
+    -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+endfunction()
+
+tallow_exe(tallow ${CMAKE_SOURCE_DIR}/resources/tallow.rc)

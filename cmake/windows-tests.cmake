@@ -1,0 +1,35 @@
+# Windows test programs, run by ctest through Wine (CMAKE_CROSSCOMPILING_EMULATOR).
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# One Wine prefix for the whole run, inside the build tree, with one persistent server.
+set(TALLOW_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(TALLOW_WINE_ENV "WINEPREFIX=${TALLOW_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+add_test(NAME wine_prefix_up COMMAND bash ${CMAKE_SOURCE_DIR}/tests/wine/prefix-up.sh ${TALLOW_WINEPREFIX})
+set_tests_properties(wine_prefix_up PROPERTIES FIXTURES_SETUP wine)
+add_test(NAME wine_prefix_down COMMAND bash ${CMAKE_SOURCE_DIR}/tests/wine/prefix-down.sh ${TALLOW_WINEPREFIX})
+set_tests_properties(wine_prefix_down PROPERTIES FIXTURES_CLEANUP wine)
+
+# tallow_wine_test(<name> <sources...>): a GoogleTest program run under Wine.
+function(tallow_wine_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE tallow_core gtest gtest_main)
+  target_link_options(${name} PRIVATE -static)
+  target_compile_definitions(${name} PRIVATE TALLOW_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${TALLOW_WINE_ENV}")
+endfunction()
+
+file(GLOB WIN_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win64/*.cpp)
+if(WIN_TEST_SOURCES)
+  tallow_wine_test(win_platform_tests ${WIN_TEST_SOURCES})
+endif()
+
+file(GLOB E2E_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/*.cpp)
+if(E2E_TEST_SOURCES)
+  tallow_wine_test(e2e_tests ${E2E_TEST_SOURCES})
+  add_dependencies(e2e_tests tallow)
+  # The end-to-end tests start the installer they find beside themselves.
+endif()

@@ -1,0 +1,181 @@
+#include "platform/tstring.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+// Running out of memory is not something an installer can recover from mid-script; end the
+// process in an orderly way instead of writing through a null pointer.
+void* CheckedRealloc(void* block, size_t size) {
+  void* result = realloc(block, size);
+  if (!result) abort();
+  return result;
+}
+
+}  // namespace
+
+TString::TString(const char* text) { append(text); }
+
+TString::TString(const char* text, size_t length) { append(text, length); }
+
+TString::TString(const TString& other) { append(other); }
+
+TString::TString(TString&& other) noexcept
+    : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+  other.data_ = nullptr;
+  other.size_ = other.capacity_ = 0;
+}
+
+TString& TString::operator=(const TString& other) {
+  if (this != &other) assign(other.c_str(), other.size_);
+  return *this;
+}
+
+TString& TString::operator=(TString&& other) noexcept {
+  if (this != &other) {
+    free(data_);
+    data_ = other.data_;
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+  }
+  return *this;
+}
+
+TString& TString::operator=(const char* text) {
+  if (!text) text = "";
+  assign(text, strlen(text));
+  return *this;
+}
+
+TString::~TString() { free(data_); }
+
+char* TString::data() {
+  reserve(size_);
+  return data_;
+}
+
+void TString::reserve(size_t capacity) {
+  if (data_ && capacity <= capacity_) return;
+  size_t grown = capacity_ + capacity_ / 2;
+  if (grown < capacity) grown = capacity;
+  if (grown < 15) grown = 15;
+  data_ = static_cast<char*>(CheckedRealloc(data_, grown + 1));
+  if (capacity_ == 0) data_[size_] = '\0';
+  capacity_ = grown;
+}
+
+void TString::clear() {
+  size_ = 0;
+  if (data_) data_[0] = '\0';
+}
+
+void TString::assign(const char* text, size_t length) {
+  // `text` may point into this string; copy through a temporary in that case.
+  if (data_ && text >= data_ && text <= data_ + size_) {
+    TString copy(text, length);
+    *this = static_cast<TString&&>(copy);
+    return;
+  }
+  size_ = 0;
+  append(text, length);
+}
+
+void TString::append(const char* text) {
+  if (text) append(text, strlen(text));
+}
+
+void TString::append(const char* text, size_t length) { replace(size_, 0, text, length); }
+
+void TString::replace(size_t pos, size_t count, const char* text, size_t length) {
+  if (pos > size_) pos = size_;
+  if (count > size_ - pos) count = size_ - pos;
+  if (data_ && text >= data_ && text <= data_ + size_) {
+    TString copy(text, length);
+    replace(pos, count, copy.c_str(), length);
+    return;
+  }
+  size_t newSize = size_ - count + length;
+  reserve(newSize);
+  memmove(data_ + pos + length, data_ + pos + count, size_ - pos - count);
+  if (length) memcpy(data_ + pos, text, length);
+  size_ = newSize;
+  data_[size_] = '\0';
+}
+
+void TString::truncate(size_t length) {
+  if (length < size_) {
+    size_ = length;
+    data_[size_] = '\0';
+  }
+}
+
+size_t TString::find(char c, size_t from) const {
+  for (size_t i = from; i < size_; ++i)
+    if (data_[i] == c) return i;
+  return npos;
+}
+
+size_t TString::rfind(char c) const {
+  for (size_t i = size_; i > 0; --i)
+    if (data_[i - 1] == c) return i - 1;
+  return npos;
+}
+
+TString TString::substr(size_t pos, size_t count) const {
+  if (pos > size_) pos = size_;
+  if (count > size_ - pos) count = size_ - pos;
+  return TString(c_str() + pos, count);
+}
+
+bool TString::operator==(const char* text) const {
+  if (!text) text = "";
+  return strlen(text) == size_ && memcmp(c_str(), text, size_) == 0;
+}
+
+bool TString::operator==(const TString& other) const {
+  return other.size_ == size_ && memcmp(c_str(), other.c_str(), size_) == 0;
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+void AsciiLowerInPlace(char* text) {
+  for (; *text; ++text) *text = AsciiLower(*text);
+}
+
+bool StartsWithNoCase(const char* text, const char* word, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (text[i] == '\0' || AsciiLower(text[i]) != AsciiLower(word[i])) return false;
+  }
+  return true;
+}
+
+bool EqualsNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (AsciiLower(*a) != AsciiLower(*b)) return false;
+    if (*a == '\0') return true;
+  }
+}
+
+void CopyTruncated(char* dest, size_t size, const char* source) {
+  size_t i = 0;
+  for (; i + 1 < size && source[i]; ++i) dest[i] = source[i];
+  dest[i] = '\0';
+}
+
+void FormatInt(char* out, int value) {
+  char digits[12];
+  int count = 0;
+  unsigned magnitude = value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (value < 0) *out++ = '-';
+  while (count) *out++ = digits[--count];
+  *out = '\0';
+}

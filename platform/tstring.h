@@ -1,0 +1,71 @@
+// TString: the growable text used inside the engine.
+//
+// The installer is built without the C++ standard library's containers (they drag the
+// exception machinery into a stub that must stay small), so the engine keeps its texts in
+// this class and copies them into fixed-size buffers only at platform calls.
+#pragma once
+
+#include <stddef.h>
+
+class TString {
+ public:
+  static constexpr size_t npos = static_cast<size_t>(-1);
+
+  TString() = default;
+  TString(const char* text);  // NOLINT: implicit on purpose, texts come from C strings
+  TString(const char* text, size_t length);
+  TString(const TString& other);
+  TString(TString&& other) noexcept;
+  TString& operator=(const TString& other);
+  TString& operator=(TString&& other) noexcept;
+  TString& operator=(const char* text);
+  ~TString();
+
+  const char* c_str() const { return data_ ? data_ : ""; }
+  // Writable characters; valid up to size() (the terminating NUL is at size()).
+  char* data();
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  char operator[](size_t index) const { return data_[index]; }
+
+  void clear();
+  void assign(const char* text, size_t length);
+  void append(const char* text);
+  void append(const char* text, size_t length);
+  void append(const TString& text) { append(text.data_ ? text.data_ : "", text.size_); }
+  void append(char c) { append(&c, 1); }
+  // Replaces `count` characters at `pos` by `length` characters of `text`.
+  void replace(size_t pos, size_t count, const char* text, size_t length);
+  void erase(size_t pos, size_t count) { replace(pos, count, "", 0); }
+  void insert(size_t pos, const char* text, size_t length) { replace(pos, 0, text, length); }
+  // Cuts the text to `length` characters (no effect when it is shorter).
+  void truncate(size_t length);
+
+  size_t find(char c, size_t from = 0) const;
+  size_t rfind(char c) const;
+  TString substr(size_t pos, size_t count = npos) const;
+
+  bool operator==(const char* text) const;
+  bool operator==(const TString& other) const;
+  bool operator!=(const char* text) const { return !(*this == text); }
+  bool operator!=(const TString& other) const { return !(*this == other); }
+
+ private:
+  void reserve(size_t capacity);
+
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// ASCII-only case helpers: the installer's text is 8-bit ANSI and only A-Z/a-z change case.
+char AsciiLower(char c);
+char AsciiUpper(char c);
+void AsciiLowerInPlace(char* text);
+// Compares the first `count` characters ignoring ASCII case; a shorter `text` does not match.
+bool StartsWithNoCase(const char* text, const char* word, size_t count);
+bool EqualsNoCase(const char* a, const char* b);
+// Copies at most size-1 characters and always terminates (size > 0).
+void CopyTruncated(char* dest, size_t size, const char* source);
+// Formats a signed 32-bit number in decimal; `out` needs 12 bytes.
+void FormatInt(char* out, int value);

@@ -1,0 +1,24 @@
+// The three levels of text expansion. Each changes `text` in place and returns 0 on success or
+// a non-zero failure value; on failure the text is partly expanded and must not be used.
+#pragma once
+
+#include "platform/tstring.h"
+
+// A text that refers to itself would substitute without end; these bounds make it fail instead.
+constexpr int kMaxSubstitutions = 4096;
+constexpr size_t kMaxExpandedLength = 32768;
+
+// Buffers of the references.
+constexpr size_t kRegistryReferenceSize = 260;
+constexpr size_t kProfileReferenceSize = 261;
+
+// %NAME% variables. 0, or 1 + the position of the failing "%".
+int ExpandVars(TString& text);
+// ExpandVars, then <registry> and <^file{section}key> references. 0; 1 when ExpandVars failed
+// or a profile reference is malformed; or 1 + the position of the failing "<".
+int ExpandRefs(TString& text);
+// ExpandRefs, then a leading (FOLDER) special-folder prefix. 0 or 1.
+int ExpandFull(TString& text);
+
+// The special folder's CSIDL number for an upper-case name, or -1 when the name is unknown.
+int SpecialFolderId(const char* upperName);
