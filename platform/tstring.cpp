@@ -15,11 +15,17 @@ void* CheckedRealloc(void* block, size_t size) {
 
 }  // namespace
 
-TString::TString(const char* text) { append(text); }
+TString::TString(const char* text) {
+  append(text);
+}
 
-TString::TString(const char* text, size_t length) { append(text, length); }
+TString::TString(const char* text, size_t length) {
+  append(text, length);
+}
 
-TString::TString(const TString& other) { append(other); }
+TString::TString(const TString& other) {
+  append(other);
+}
 
 TString::TString(TString&& other) noexcept
     : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
@@ -50,7 +56,9 @@ TString& TString::operator=(const char* text) {
   return *this;
 }
 
-TString::~TString() { free(data_); }
+TString::~TString() {
+  free(data_);
+}
 
 char* TString::data() {
   reserve(size_);
@@ -87,7 +95,9 @@ void TString::append(const char* text) {
   if (text) append(text, strlen(text));
 }
 
-void TString::append(const char* text, size_t length) { replace(size_, 0, text, length); }
+void TString::append(const char* text, size_t length) {
+  replace(size_, 0, text, length);
+}
 
 void TString::replace(size_t pos, size_t count, const char* text, size_t length) {
   if (pos > size_) pos = size_;
@@ -139,9 +149,13 @@ bool TString::operator==(const TString& other) const {
   return other.size_ == size_ && memcmp(c_str(), other.c_str(), size_) == 0;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 void AsciiLowerInPlace(char* text) {
   for (; *text; ++text) *text = AsciiLower(*text);

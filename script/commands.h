@@ -10,8 +10,8 @@ enum class Command {
   kWaitTo,
   kWaitFor,
   kMci,
-  kAssign,    // "%"
-  kQuery,     // "?": conditional or switch
+  kAssign,  // "%"
+  kQuery,   // "?": conditional or switch
   kReboot,
   kRestart,
   kShutdown,

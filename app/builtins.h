@@ -1,0 +1,26 @@
+// The script state prepared before the start section runs: the variable table with its
+// read-only built-ins, and the platform facts.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/tstring.h"
+
+constexpr const char* kProgramFilesValue =
+    "LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\ProgramFilesDir";
+constexpr const char* kCommonFilesValue =
+    "LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\CommonFilesDir";
+constexpr const char* kFontsKeyNt = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+constexpr const char* kFontsKeyWindows = "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
+// Find-first mask for the fonts directory: read-only, hidden, system and directory entries.
+constexpr unsigned kFontDirSearchMask = 23;
+
+extern uint32_t PlatformId;
+// Path of the system font list below the local-machine root.
+extern TString FontsKey;
+
+// Creates Vars with the built-ins from the executable's full path and records the platform
+// facts; on NT it also asks for the shutdown privilege. Nothing here can fail the start-up.
+void PrepareScriptState(const char* modulePath);
+// Destroys Vars with all its variables.
+void ReleaseScriptState();

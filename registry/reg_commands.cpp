@@ -1,0 +1,30 @@
+#include "registry/reg_commands.h"
+
+#include "platform/tstring.h"
+#include "registry/reg_path.h"
+#include "script/expansion.h"
+
+int CommandSetRegValue(const char* valuePath, const char* value) {
+  TString path(valuePath);
+  if (ExpandRefs(path) != 0) return 1;
+  TString text(value);
+  if (ExpandRefs(text) != 0) return 1;
+  return SetRegValue(path.c_str(), text.c_str());
+}
+
+int CommandRegAddKey(const char* value) {
+  TString path(value);
+  if (ExpandRefs(path) != 0) return 1;
+  reg::Key key;
+  if (CreateRegKey(path.c_str(), &key) != 0) return 1;
+  reg::CloseKey(key);
+  return 0;
+}
+
+int CommandRegDelKey(const char* value) {
+  TString path(value);
+  if (ExpandRefs(path) != 0) return 1;
+  // Whether anything was deleted is not the script's concern.
+  DeleteRegKey(path.c_str());
+  return 0;
+}

@@ -1,0 +1,33 @@
+// Registry paths ("LOCAL_MACHINE\Software\..."), value paths (a path plus a value name after
+// the last backslash) and the number notation of value texts ("#42" is a DWORD, "##x" the text
+// "#x"). Every result is a status: 0 done, 1 failed.
+#pragma once
+
+#include <stddef.h>
+
+#include "platform/registry.h"
+
+// Name buffers of the key walks, and the buffer every reader of a value gives.
+constexpr size_t kRegNameSize = 128;
+constexpr size_t kRegValueBufferSize = 260;
+
+// The root key and the subkey text (after the first backslash; empty for a root word alone).
+int ParseRegRoot(const char* path, reg::Key* root, const char** subkey);
+// Opens (or, for CreateRegKey, creates with every missing parent) the key the path names. An
+// empty subkey hands back the root itself. The caller closes the key.
+int OpenRegKey(const char* path, reg::Key* key);
+int CreateRegKey(const char* path, reg::Key* key);
+// Writes a text in number notation under `name` (null or empty: the unnamed value).
+int WriteRegValue(reg::Key key, const char* name, const char* text);
+// Writes into an existing key named by a value path; the key is not created.
+int SetRegValue(const char* valuePath, const char* text);
+// Reads a value as text: a DWORD as "#" and its signed decimal, other types as stored. The
+// text always ends inside the buffer; data that leaves no room for its terminator fails.
+int QueryRegValue(const char* valuePath, char* buffer, size_t size);
+// Deletes the key with everything below it, then the ancestors this leaves empty. A root is
+// never deleted.
+int DeleteRegKey(const char* path);
+int DeleteRegKeyTree(reg::Key parent, const char* subkey);
+
+// The 32-bit number of a "#" text: blanks skipped, optional sign, digits, wrapping on overflow.
+unsigned ParseRegNumber(const char* text);

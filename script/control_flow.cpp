@@ -1,0 +1,123 @@
+#include "script/control_flow.h"
+
+#include <string.h>
+
+#include "app/startup.h"
+#include "platform/system.h"
+#include "script/commands.h"
+#include "script/expansion.h"
+#include "script/section_runner.h"
+#include "script/vars.h"
+
+TString ErrorSection;
+TString CaseValue;
+TString DefaultCase;
+bool CaseMatched = false;
+
+namespace {
+
+int RunSection(const TString& section, void* context) {
+  return ForEachEntry(ScriptPath.c_str(), section.c_str(), context, ExecuteCommand);
+}
+
+int RunConditional(const char* operand, const char* colon, const char* value, void* context) {
+  TString name(operand, static_cast<size_t>(colon - operand));
+  TString expected(colon + 1);
+  if (ExpandRefs(expected) != 0) return 1;
+  int index = Vars->FindVariable(name.c_str(), name.size());
+  if (index < 0) return 0;
+  TString actual((*Vars)[index].Value);
+  if (ExpandRefs(actual) != 0) return 1;
+  if (actual != expected) return 0;
+  TString section(value);
+  if (ExpandRefs(section) != 0) return 1;
+  return RunSection(section, context);
+}
+
+int RunSwitch(const char* name, const char* caseSection, void* context) {
+  int index = Vars->FindVariable(name);
+  if (index < 0) return 0;
+
+  TString savedValue(static_cast<TString&&>(CaseValue));
+  TString savedDefault(static_cast<TString&&>(DefaultCase));
+  bool savedMatched = CaseMatched;
+  DefaultCase.clear();
+  CaseValue = (*Vars)[index].Value;
+  CaseMatched = false;
+
+  int status = ExpandRefs(CaseValue);
+  if (status == 0) {
+    status = ForEachEntry(ScriptPath.c_str(), caseSection, context, MatchCase);
+    if (!CaseMatched && !DefaultCase.empty()) {
+      TString fallback(DefaultCase);
+      status = ExpandRefs(fallback);
+      if (status == 0) status = RunSection(fallback, context);
+    }
+  }
+
+  CaseValue = static_cast<TString&&>(savedValue);
+  DefaultCase = static_cast<TString&&>(savedDefault);
+  CaseMatched = savedMatched;
+  return status;
+}
+
+}  // namespace
+
+int CommandSub(const char* value, void* context) {
+  TString section(value);
+  if (ExpandRefs(section) != 0) return 1;
+  return RunSection(section, context);
+}
+
+int CommandQuery(const char* operand, const char* value, void* context) {
+  const char* colon = strchr(operand, ':');
+  if (colon) return RunConditional(operand, colon, value, context);
+  return RunSwitch(operand, value, context);
+}
+
+int MatchCase(const char* label, const char* section, void* context) {
+  if (strcmp(label, "*") == 0) {
+    DefaultCase = section;
+    return 0;
+  }
+  TString expanded(label);
+  if (ExpandRefs(expanded) != 0) return 1;
+  if (expanded != CaseValue) return 0;
+  CaseMatched = true;
+  TString target(section);
+  if (ExpandRefs(target) != 0) return 1;
+  return RunSection(target, context);
+}
+
+int CommandError(const char* value) {
+  TString section(value);
+  if (ExpandRefs(section) != 0) return 1;
+  ErrorSection = static_cast<TString&&>(section);
+  return 0;
+}
+
+int CommandAssign(const char* name, const char* value) {
+  TString newValue(value);
+  const char* close = strchr(value, ']');
+  if (value[0] == '[' && close) {
+    TString command(value + 1, static_cast<size_t>(close - value - 1));
+    if (ExpandRefs(command) != 0) return 1;
+    char reply[kMciReplySize];
+    sys::MciSendString(command.c_str(), reply, sizeof reply);
+    reply[kMciReplySize - 1] = '\0';
+    newValue = reply;
+    newValue.append(close + 1);
+  }
+  int index = Vars->FindOrAddVariable(name);
+  TVariable& variable = (*Vars)[index];
+  if (variable.ReadOnly) return 1;
+  variable.Value = static_cast<TString&&>(newValue);
+  return 0;
+}
+
+void ResetControlFlowState() {
+  ErrorSection.clear();
+  CaseValue.clear();
+  DefaultCase.clear();
+  CaseMatched = false;
+}

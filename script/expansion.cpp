@@ -1,0 +1,138 @@
+#include "script/expansion.h"
+
+#include <string.h>
+
+#include "platform/profile.h"
+#include "platform/system.h"
+#include "registry/reg_path.h"
+#include "script/vars.h"
+
+namespace {
+
+struct SpecialFolder {
+  const char* name;
+  int csidl;
+};
+
+const SpecialFolder kSpecialFolders[] = {
+    {"PROGRAMS", 2},   {"PERSONAL", 5},   {"FAVORITES", 6},
+    {"STARTUP", 7},    {"RECENT", 8},     {"SENDTO", 9},
+    {"BITBUCKET", 10}, {"STARTMENU", 11}, {"DESKTOPDIRECTORY", 16},
+    {"NETHOOD", 19},   {"TEMPLATES", 21},
+};
+
+// Replaces text[pos, pos+count) by `replacement` unless that would pass the length bound.
+bool Substitute(TString& text, size_t pos, size_t count, const char* replacement, size_t length) {
+  if (text.size() - count + length > kMaxExpandedLength) return false;
+  text.replace(pos, count, replacement, length);
+  return true;
+}
+
+// Resolves "file{section}key" (the text after "^") into `result`. 0 or 1.
+int ResolveProfileReference(const TString& reference, TString* result) {
+  size_t open = reference.find('{');
+  if (open == TString::npos) return 1;
+  size_t close = reference.find('}', open + 1);
+  if (close == TString::npos) return 1;
+  TString file = reference.substr(0, open);
+  TString section = reference.substr(open + 1, close - open - 1);
+  TString key = reference.substr(close + 1);
+  if (ExpandRefs(key) != 0 || ExpandRefs(section) != 0) return 1;
+  if (!file.empty() && ExpandFull(file) != 0) return 1;
+
+  char buffer[kProfileReferenceSize];
+  if (!file.empty())
+    profile::GetString(section.c_str(), key.c_str(), buffer, sizeof buffer, file.c_str());
+  else
+    profile::GetSystemString(section.c_str(), key.c_str(), buffer, sizeof buffer);
+  *result = buffer;
+  return 0;
+}
+
+// Resolves a registry reference: "path\" names the key's first subkey, anything else a value.
+int ResolveRegistryReference(const TString& reference, TString* result) {
+  char buffer[kRegistryReferenceSize];
+  if (!reference.empty() && reference[reference.size() - 1] == '\\') {
+    TString keyPath = reference.substr(0, reference.size() - 1);
+    reg::Key key;
+    if (OpenRegKey(keyPath.c_str(), &key) != 0) return 1;
+    // The result is not examined: a key without subkeys yields the empty text.
+    buffer[0] = '\0';
+    reg::EnumKey(key, 0, buffer, kRegistryReferenceSize);
+    buffer[kRegistryReferenceSize - 1] = '\0';
+    reg::CloseKey(key);
+  } else if (QueryRegValue(reference.c_str(), buffer, sizeof buffer) != 0) {
+    return 1;
+  }
+  *result = buffer;
+  return 0;
+}
+
+}  // namespace
+
+int ExpandVars(TString& text) {
+  for (int substitutions = 0;; ++substitutions) {
+    size_t open = text.find('%');
+    if (open == TString::npos) return 0;
+    int failure = static_cast<int>(open) + 1;
+    size_t close = text.find('%', open + 1);
+    if (close == TString::npos || !Vars) return failure;
+    int index = Vars->FindVariable(text.c_str() + open + 1, close - open - 1);
+    if (index < 0 || substitutions >= kMaxSubstitutions) return failure;
+    const TString& value = (*Vars)[index].Value;
+    if (!Substitute(text, open, close - open + 1, value.c_str(), value.size())) return failure;
+  }
+}
+
+int ExpandRefs(TString& text) {
+  if (ExpandVars(text) != 0) return 1;
+  for (int substitutions = 0;; ++substitutions) {
+    size_t open = text.find('<');
+    if (open == TString::npos) return 0;
+    if (open + 1 == text.size()) return static_cast<int>(open) + 1;
+    if (text[open + 1] == '<') {
+      // "<<" is no escape: the first "<" goes and the reference opens after the second.
+      text.erase(open, 1);
+      ++open;
+    }
+    size_t close = text.find('>', open + 1);
+    if (close == TString::npos) return static_cast<int>(open) + 1;
+    // The innermost reference is resolved first.
+    for (size_t i = open + 1; i < close; ++i)
+      if (text[i] == '<') open = i;
+    int failure = static_cast<int>(open) + 1;
+    if (substitutions >= kMaxSubstitutions) return failure;
+
+    TString reference = text.substr(open + 1, close - open - 1);
+    TString result;
+    if (!reference.empty() && reference[0] == '^') {
+      if (ResolveProfileReference(reference.substr(1), &result) != 0) return 1;
+    } else if (ResolveRegistryReference(reference, &result) != 0) {
+      return failure;
+    }
+    if (!Substitute(text, open, close - open + 1, result.c_str(), result.size())) return failure;
+  }
+}
+
+int SpecialFolderId(const char* upperName) {
+  for (const SpecialFolder& folder : kSpecialFolders)
+    if (strcmp(folder.name, upperName) == 0) return folder.csidl;
+  return -1;
+}
+
+int ExpandFull(TString& text) {
+  if (ExpandRefs(text) != 0) return 1;
+  size_t start = 0;
+  while (start < text.size() && text[start] == '"') ++start;
+  if (start == text.size()) return 1;
+  if (text[start] != '(') return 0;
+  size_t close = text.find(')');
+  if (close == TString::npos) return 1;
+  TString name = text.substr(start + 1, close - start - 1);
+  for (char* c = name.data(); *c; ++c) *c = AsciiUpper(*c);
+  int csidl = SpecialFolderId(name.c_str());
+  if (csidl < 0) return 1;
+  char path[sys::kMaxPath];
+  if (sys::GetSpecialFolder(csidl, path) != 0) return 1;
+  return Substitute(text, start, close - start + 1, path, strlen(path)) ? 0 : 1;
+}
