@@ -1,0 +1,14 @@
+// The multimedia command-string interface.
+#include <mmsystem.h>
+#include <windows.h>
+
+#include "platform/system.h"
+
+namespace sys {
+
+void MciSendString(const char* command, char* reply, size_t size) {
+  if (size > 0) reply[0] = '\0';
+  mciSendStringA(command, reply, static_cast<UINT>(size), nullptr);
+}
+
+}  // namespace sys

@@ -1,0 +1,88 @@
+// Registry service on advapi32. reg::Key carries the HKEY value; the root keys keep the 32-bit
+// values of their predefined handles, which 64-bit Windows sign-extends.
+#include "platform/registry.h"
+
+#include <windows.h>
+
+namespace reg {
+namespace {
+
+constexpr Key kFirstRoot = 0x80000000u;
+constexpr Key kLastRoot = 0x800000FFu;
+
+HKEY ToHkey(Key key) {
+  if (key >= kFirstRoot && key <= kLastRoot) {
+    return reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(key)));
+  }
+  return reinterpret_cast<HKEY>(key);
+}
+
+// A root handed back for an empty subkey comes back sign-extended on 64-bit Windows.
+Key FromHkey(HKEY handle) {
+  Key value = reinterpret_cast<Key>(handle);
+  Key low = value & 0xFFFFFFFFu;
+  if (low >= kFirstRoot && low <= kLastRoot) return low;
+  return value;
+}
+
+}  // namespace
+
+long OpenKey(Key key, const char* subkey, Key* out) {
+  HKEY handle = nullptr;
+  long result = RegOpenKeyExA(ToHkey(key), subkey, 0, KEY_ALL_ACCESS, &handle);
+  *out = result == ERROR_SUCCESS ? FromHkey(handle) : 0;
+  return result;
+}
+
+long CreateKey(Key key, const char* subkey, Key* out) {
+  HKEY handle = nullptr;
+  long result = RegCreateKeyExA(ToHkey(key), subkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                KEY_ALL_ACCESS, nullptr, &handle, nullptr);
+  *out = result == ERROR_SUCCESS ? FromHkey(handle) : 0;
+  return result;
+}
+
+long CloseKey(Key key) {
+  return RegCloseKey(ToHkey(key));
+}
+
+long SetValue(Key key, const char* name, uint32_t type, const void* data, uint32_t size) {
+  return RegSetValueExA(ToHkey(key), name, 0, type, static_cast<const BYTE*>(data), size);
+}
+
+long QueryValue(Key key, const char* name, uint32_t* type, void* data, uint32_t* size) {
+  DWORD valueType = 0;
+  DWORD length = *size;
+  long result =
+      RegQueryValueExA(ToHkey(key), name, nullptr, &valueType, static_cast<BYTE*>(data), &length);
+  if (type) *type = valueType;
+  *size = length;
+  return result;
+}
+
+long DeleteValue(Key key, const char* name) {
+  return RegDeleteValueA(ToHkey(key), name);
+}
+
+long DeleteKey(Key key, const char* subkey) {
+  return RegDeleteKeyA(ToHkey(key), subkey);
+}
+
+// Callers that ignore the result read the name anyway: a failed call leaves it empty.
+long EnumKey(Key key, uint32_t index, char* name, uint32_t nameSize) {
+  DWORD length = nameSize;
+  long result =
+      RegEnumKeyExA(ToHkey(key), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+  if (result != ERROR_SUCCESS && nameSize > 0) name[0] = '\0';
+  return result;
+}
+
+long EnumValue(Key key, uint32_t index, char* name, uint32_t nameSize) {
+  DWORD length = nameSize;
+  long result =
+      RegEnumValueA(ToHkey(key), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+  if (result != ERROR_SUCCESS && nameSize > 0) name[0] = '\0';
+  return result;
+}
+
+}  // namespace reg
