@@ -20,3 +20,5 @@ function(tallow_exe target rcfile)
 endfunction()
 
 tallow_exe(tallow ${CMAKE_SOURCE_DIR}/resources/tallow.rc)
+# The same installer with string resources 1 and 2, for the end-to-end tests.
+tallow_exe(tallow_strings ${CMAKE_SOURCE_DIR}/resources/test/strings.rc)

@@ -1,0 +1,3 @@
+#include "app/cancel.h"
+
+void* CancelSemaphore = nullptr;

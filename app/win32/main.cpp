@@ -1,0 +1,25 @@
+// Program entry of the installer: the cancel signal, the script name and start section from the
+// command line, then the application's run. The exit code is always 0.
+#include <stdlib.h>
+#include <windows.h>
+
+#include "app/cancel.h"
+#include "app/startup.h"
+#include "app/win32/inst_app.h"
+
+namespace {
+
+constexpr LONG kCancelInitialCount = 0;
+constexpr LONG kCancelMaximumCount = 2;
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  CancelSemaphore = CreateSemaphoreA(nullptr, kCancelInitialCount, kCancelMaximumCount, nullptr);
+  ConfigureFromCommandLine(__argc, __argv);
+  TInstApp* application = new TInstApp(kApplicationName, instance);
+  application->Run();
+  delete application;
+  CloseHandle(CancelSemaphore);
+  return 0;
+}
