@@ -1,0 +1,46 @@
+#include <string.h>
+
+#include "platform/profile.h"
+#include "registry/sections.h"
+#include "script/expansion.h"
+#include "script/section_runner.h"
+
+TString IniTargetFile;
+TString IniTargetSection;
+
+namespace {
+
+constexpr const char* kFileEntry = "inifile";
+constexpr const char* kSectionEntry = "section";
+
+}  // namespace
+
+int ApplyIniSection(const char* scriptFile, const char* section) {
+  char target[kIniTargetSize];
+  profile::GetString(section, kFileEntry, target, sizeof target, scriptFile);
+  IniTargetFile = target;
+  // ExpandFull refuses the empty text, so a section without "inifile" fails here.
+  if (ExpandFull(IniTargetFile) != 0) return 1;
+  profile::GetString(section, kSectionEntry, target, sizeof target, scriptFile);
+  IniTargetSection = target;
+  if (ExpandRefs(IniTargetSection) != 0) return 1;
+  return ForEachEntry(scriptFile, section, nullptr, ApplyIniEntry);
+}
+
+int ApplyIniEntry(const char* key, const char* value, void*) {
+  // Exact spelling only: "IniFile" names the target and is also written into it.
+  if (strcmp(key, kFileEntry) == 0 || strcmp(key, kSectionEntry) == 0) return 0;
+  TString name(key);
+  if (ExpandVars(name) != 0) return 1;
+  TString text(value);
+  if (ExpandVars(text) != 0) return 1;
+  return profile::WriteString(IniTargetSection.c_str(), name.c_str(), text.c_str(),
+                              IniTargetFile.c_str())
+             ? 0
+             : 1;
+}
+
+void ResetIniTargets() {
+  IniTargetFile.clear();
+  IniTargetSection.clear();
+}

@@ -1,0 +1,48 @@
+#include <string.h>
+
+#include "platform/profile.h"
+#include "platform/registry.h"
+#include "registry/reg_path.h"
+#include "registry/sections.h"
+#include "script/expansion.h"
+#include "script/section_runner.h"
+
+namespace {
+
+constexpr const char* kKeyEntry = "key";
+constexpr const char* kRootEntry = "root";
+constexpr const char* kDefaultEntry = "default";
+constexpr const char* kDeletePrefix = "delete";
+constexpr size_t kDeletePrefixLength = 6;
+
+}  // namespace
+
+int ApplyRegistrySection(const char* scriptFile, const char* section) {
+  char keyEntry[kRegistrySectionKeySize];
+  profile::GetString(section, kKeyEntry, keyEntry, sizeof keyEntry, scriptFile);
+  TString path(keyEntry);
+  if (ExpandVars(path) != 0) return 1;
+  reg::Key key;
+  if (CreateRegKey(path.c_str(), &key) != 0) return 1;
+  int status = ForEachEntry(scriptFile, section, &key, ApplyRegistryEntry);
+  reg::CloseKey(key);
+  return status;
+}
+
+int ApplyRegistryEntry(const char* key, const char* value, void* context) {
+  reg::Key target = *static_cast<reg::Key*>(context);
+  TString name(key);
+  if (ExpandVars(name) != 0) return 1;
+  TString text(value);
+  if (ExpandVars(text) != 0) return 1;
+
+  // Tested first, so "deleteKey" deletes rather than being skipped as the fixed "key".
+  if (StartsWithNoCase(key, kDeletePrefix, kDeletePrefixLength))
+    return reg::DeleteValue(target, text.c_str()) == reg::kSuccess ? 0 : 1;
+  // The fixed keys are matched exactly: "Key" or "DEFAULT" are ordinary value names.
+  if (strcmp(key, kRootEntry) == 0 || strcmp(key, kKeyEntry) == 0) return 0;
+  const char* valueName = strcmp(key, kDefaultEntry) == 0 ? nullptr : name.c_str();
+  // A refused write loses that one value; the rest of the section still applies.
+  WriteRegValue(target, valueName, text.c_str());
+  return 0;
+}
