@@ -1,0 +1,153 @@
+// Program launching on the host: the file must be an executable on a mapped drive; it runs as a
+// real child process, with the parameters as its arguments and the mapped working directory.
+#include "platform/launch.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/host_platform.h"
+
+namespace shell {
+namespace {
+
+// How often a wait looks at the child; the host has no message queue to wake it.
+constexpr long kPollIntervalNs = 1000000;
+
+struct HostProcess {
+  pid_t pid;
+  bool ended;
+  uint32_t exitCode;
+};
+
+std::string WithoutQuotes(const char* text) {
+  std::string result;
+  for (const char* c = text; *c; ++c)
+    if (*c != '"') result += *c;
+  return result;
+}
+
+// The arguments a Windows program's runtime would see: words split at blanks and tabs, double
+// quotes grouping blanks into a word and then dropped.
+std::vector<std::string> SplitParameters(const char* parameters) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false, quoted = false;
+  for (const char* c = parameters; *c; ++c) {
+    if (*c == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if ((*c == ' ' || *c == '\t') && !quoted) {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += *c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Collects the child's status once it has ended; true when it has.
+bool Reap(HostProcess* process) {
+  if (process->ended) return true;
+  int status = 0;
+  pid_t result;
+  do {
+    result = waitpid(process->pid, &status, WNOHANG);
+  } while (result < 0 && errno == EINTR);
+  if (result == 0) return false;
+  process->ended = true;
+  // A child killed by a signal reports 128 + the signal, as a shell would.
+  if (result < 0)
+    process->exitCode = 1;
+  else if (WIFEXITED(status))
+    process->exitCode = static_cast<uint32_t>(WEXITSTATUS(status));
+  else
+    process->exitCode = 128u + static_cast<uint32_t>(WTERMSIG(status));
+  return true;
+}
+
+long ElapsedMs(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+}  // namespace
+
+bool Execute(WindowHandle, const char* file, const char* parameters, const char* directory,
+             ProcessHandle* process) {
+  *process = nullptr;
+  std::string program = host::ToHostPath(WithoutQuotes(file).c_str());
+  if (!IsExecutableFile(program)) return false;
+  std::string workingDirectory;
+  std::string directoryText = WithoutQuotes(directory);
+  if (!directoryText.empty()) {
+    workingDirectory = host::ToHostPath(directoryText.c_str());
+    if (!IsDirectory(workingDirectory)) return false;
+  }
+
+  std::vector<std::string> words = SplitParameters(parameters);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) _exit(127);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  *process = new HostProcess{pid, false, 0};
+  return true;
+}
+
+bool GetExitCode(ProcessHandle process, uint32_t* code) {
+  if (!process) return false;
+  HostProcess* child = static_cast<HostProcess*>(process);
+  *code = Reap(child) ? child->exitCode : kStillActive;
+  return true;
+}
+
+WaitResult WaitForProcessOrMessage(ProcessHandle process, uint32_t timeoutMs) {
+  if (!process) return WaitResult::kFailed;
+  HostProcess* child = static_cast<HostProcess*>(process);
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    if (Reap(child)) return WaitResult::kProcessEnded;
+    if (ElapsedMs(start) >= static_cast<long>(timeoutMs)) return WaitResult::kTimeout;
+    timespec pause = {0, kPollIntervalNs};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+void CloseProcess(ProcessHandle process) {
+  if (!process) return;
+  HostProcess* child = static_cast<HostProcess*>(process);
+  // A child still running is left to run on, as a Windows process outlives its handle.
+  Reap(child);
+  delete child;
+}
+
+}  // namespace shell

@@ -1,0 +1,41 @@
+// Starting a program through the shell and watching the process it returns.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/messages.h"
+
+namespace shell {
+
+// The started process (a HANDLE on Windows); null when the shell started none.
+using ProcessHandle = void*;
+
+// The exit code of a process that has not ended yet (STILL_ACTIVE).
+constexpr uint32_t kStillActive = 259;
+
+// ShellExecuteExA with SEE_MASK_NOCLOSEPROCESS, the default verb and SW_SHOWNORMAL: `file`
+// as given (quotes included), `parameters` and `directory` unchanged. False when the shell
+// could not start or open anything. On success `process` may still be null: the shell handed
+// the file to a program that was already running.
+bool Execute(WindowHandle owner, const char* file, const char* parameters, const char* directory,
+             ProcessHandle* process);
+
+// GetExitCodeProcess: kStillActive while the process runs. False for a null handle or when the
+// code cannot be read.
+bool GetExitCode(ProcessHandle process, uint32_t* code);
+
+enum class WaitResult {
+  kProcessEnded,  // the handle is signalled: the process has ended, whatever its exit code
+  kMessage,       // input arrived in the thread's message queue
+  kTimeout,
+  kFailed,
+};
+
+// MsgWaitForMultipleObjects on the process and the thread's queue (QS_ALLINPUT): blocks until
+// the process ends, a message arrives or `timeoutMs` passes.
+WaitResult WaitForProcessOrMessage(ProcessHandle process, uint32_t timeoutMs);
+
+// CloseHandle; a null handle is ignored.
+void CloseProcess(ProcessHandle process);
+
+}  // namespace shell

@@ -1,0 +1,47 @@
+// Program launching on the shell and kernel process functions.
+#include "platform/launch.h"
+
+#include <windows.h>
+// windows.h first: shellapi.h needs its types.
+#include <shellapi.h>
+
+namespace shell {
+
+bool Execute(WindowHandle owner, const char* file, const char* parameters, const char* directory,
+             ProcessHandle* process) {
+  SHELLEXECUTEINFOA info;
+  ZeroMemory(&info, sizeof info);
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.hwnd = static_cast<HWND>(owner);
+  info.lpVerb = nullptr;
+  info.lpFile = file;
+  info.lpParameters = parameters;
+  info.lpDirectory = directory;
+  info.nShow = SW_SHOWNORMAL;
+  BOOL started = ShellExecuteExA(&info);
+  *process = started ? info.hProcess : nullptr;
+  return started != FALSE;
+}
+
+bool GetExitCode(ProcessHandle process, uint32_t* code) {
+  DWORD exitCode = 0;
+  if (!process || !GetExitCodeProcess(static_cast<HANDLE>(process), &exitCode)) return false;
+  *code = exitCode;
+  return true;
+}
+
+WaitResult WaitForProcessOrMessage(ProcessHandle process, uint32_t timeoutMs) {
+  HANDLE handle = static_cast<HANDLE>(process);
+  DWORD result = MsgWaitForMultipleObjects(1, &handle, FALSE, timeoutMs, QS_ALLINPUT);
+  if (result == WAIT_OBJECT_0) return WaitResult::kProcessEnded;
+  if (result == WAIT_OBJECT_0 + 1) return WaitResult::kMessage;
+  if (result == WAIT_TIMEOUT) return WaitResult::kTimeout;
+  return WaitResult::kFailed;
+}
+
+void CloseProcess(ProcessHandle process) {
+  if (process) CloseHandle(static_cast<HANDLE>(process));
+}
+
+}  // namespace shell
