@@ -1,0 +1,77 @@
+#include "registry/version_check.h"
+
+#include "actions/launch.h"
+#include "app/startup.h"
+#include "platform/profile.h"
+#include "platform/registry.h"
+#include "platform/tstring.h"
+#include "registry/reg_path.h"
+#include "script/commands.h"
+#include "script/expansion.h"
+#include "script/section_runner.h"
+
+namespace {
+
+constexpr const char* kOutcomeNotInstalled = "ok";
+constexpr const char* kOutcomeOtherVersion = "other_version";
+constexpr const char* kOutcomeAlreadyInstalled = "already_installed";
+
+// Reads one entry of the version section; false when it is missing or empty.
+bool ReadVersionEntry(const char* section, const char* name, char* buffer) {
+  profile::GetString(section, name, buffer, kVersionEntrySize, ScriptPath.c_str());
+  return buffer[0] != '\0';
+}
+
+// The outcome for an open product key whose subkeys name the installed versions.
+const char* CompareInstalledVersions(reg::Key product, const TString& version) {
+  const char* outcome = kOutcomeNotInstalled;
+  char name[kRegNameSize];
+  // Ends at the first failing call: no more subkeys, or a name that does not fit.
+  for (uint32_t index = 0; reg::EnumKey(product, index, name, kRegNameSize) == reg::kSuccess;
+       ++index) {
+    if (EqualsNoCase(name, version.c_str())) return kOutcomeAlreadyInstalled;
+    outcome = kOutcomeOtherVersion;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+int CommandVersion(const char* section, void* context) {
+  char entry[kVersionEntrySize];
+  if (!ReadVersionEntry(section, "company", entry)) return 1;
+  TString productKey(kProductKeyPrefix);
+  productKey.append(entry);
+  productKey.append('\\');
+  if (!ReadVersionEntry(section, "product", entry)) return 1;
+  productKey.append(entry);
+  if (!ReadVersionEntry(section, "version", entry)) return 1;
+  TString version(entry);
+  if (ExpandRefs(productKey) != 0) return 1;
+
+  const char* outcome = kOutcomeNotInstalled;
+  reg::Key product;
+  if (reg::OpenKey(reg::kLocalMachine, productKey.c_str(), &product) == reg::kSuccess) {
+    int status = ExpandRefs(version);
+    if (status == 0) outcome = CompareInstalledVersions(product, version);
+    reg::CloseKey(product);
+    if (status != 0) return 1;
+  }
+
+  // The outcome entry names a section as written; it is not expanded.
+  if (!ReadVersionEntry(section, outcome, entry)) return 0;
+  return ForEachEntry(ScriptPath.c_str(), entry, context, ExecuteCommand);
+}
+
+int CommandUninstall(const char* value, void* context) {
+  TString product(value);
+  if (ExpandRefs(product) != 0) return 1;
+  TString valuePath(kUninstallListPath);
+  valuePath.append(product);
+  valuePath.append(kUninstallStringName);
+  char commandLine[kUninstallCommandSize];
+  // The uninstaller runs on its own; whether it started is not the script's concern.
+  if (QueryRegValue(valuePath.c_str(), commandLine, sizeof commandLine) == 0)
+    LaunchProgram(context, commandLine, 0);
+  return 0;
+}
