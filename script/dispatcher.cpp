@@ -1,6 +1,10 @@
+#include "actions/launch.h"
+#include "app/startup.h"
 #include "platform/messages.h"
 #include "registry/profile_write.h"
 #include "registry/reg_commands.h"
+#include "registry/sections.h"
+#include "registry/version_check.h"
 #include "script/commands.h"
 #include "script/control_flow.h"
 
@@ -26,6 +30,18 @@ int ExecuteCommand(const char* key, const char* value, void* context) {
       return CommandRegAddKey(value);
     case Command::kRegDelKey:
       return CommandRegDelKey(value);
+    case Command::kRegistry:
+      return ApplyRegistrySection(ScriptPath.c_str(), value);
+    case Command::kUninstall:
+      return CommandUninstall(value, context);
+    case Command::kVersion:
+      return CommandVersion(value, context);
+    case Command::kIni:
+      return ApplyIniSection(ScriptPath.c_str(), value);
+    case Command::kRun:
+      return LaunchProgram(context, value, 1);
+    case Command::kStart:
+      return LaunchProgram(context, value, 0);
     case Command::kCheckSpace:  // belongs to dialog sections; nothing to do here
       return 0;
     // Matched, and carried out by the command families that are still to come.
@@ -37,20 +53,14 @@ int ExecuteCommand(const char* key, const char* value, void* context) {
     case Command::kRestart:
     case Command::kShutdown:
     case Command::kFileDel:
-    case Command::kRegistry:
-    case Command::kUninstall:
     case Command::kLink:
-    case Command::kVersion:
     case Command::kDialog:
     case Command::kCopyFiles:
     case Command::kShortcut:
-    case Command::kIni:
     case Command::kFontAdd:
     case Command::kFontDel:
     case Command::kProgman:
     case Command::kTitle:
-    case Command::kRun:
-    case Command::kStart:
     case Command::kNone:
       return 0;
   }
