@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "script/commands.h"
+
+namespace {
+
+struct KeyCase {
+  const char* key;
+  Command expected;
+};
+
+TEST(CommandTable, EveryRowMatchesItsWordOrSign) {
+  const KeyCase cases[] = {
+      {"abort", Command::kAbort},
+      {"sendcommand1", Command::kSendCommand},
+      {"sub", Command::kSub},
+      {"^file{s}k", Command::kProfileWrite},
+      {"waitto", Command::kWaitTo},
+      {"waitfor2", Command::kWaitFor},
+      {"mci", Command::kMci},
+      {"%NAME", Command::kAssign},
+      {"?LANG:E", Command::kQuery},
+      {"reboot", Command::kReboot},
+      {"restart", Command::kRestart},
+      {"shutdown", Command::kShutdown},
+      {"error", Command::kError},
+      {"filedel", Command::kFileDel},
+      {"#CURRENT_USER\\x\\v", Command::kSetRegValue},
+      {"regaddkey", Command::kRegAddKey},
+      {"regdelkey", Command::kRegDelKey},
+      {"registry", Command::kRegistry},
+      {"uninstall", Command::kUninstall},
+      {"link", Command::kLink},
+      {"version", Command::kVersion},
+      {"dialog", Command::kDialog},
+      {"checkspace", Command::kCheckSpace},
+      {":(PROGRAMS)\\*.*", Command::kCopyFiles},
+      {"&target", Command::kShortcut},
+      {"ini", Command::kIni},
+      {"$Font", Command::kFontAdd},
+      {"fontdel", Command::kFontDel},
+      {"@CreateGroup1", Command::kProgman},
+      {"title", Command::kTitle},
+      {"run", Command::kRun},
+      {"start", Command::kStart},
+  };
+  for (const KeyCase& c : cases) EXPECT_EQ(MatchCommand(c.key), c.expected) << c.key;
+}
+
+TEST(CommandTable, WordsMatchAsCaseInsensitivePrefixes) {
+  const KeyCase cases[] = {
+      {"RUN2", Command::kRun},
+      {"Run_setup", Command::kRun},
+      {"runner", Command::kRun},
+      {"inifile", Command::kIni},
+      {"subst", Command::kSub},
+      {"SUB", Command::kSub},
+      {"Restart", Command::kRestart},  // not "start": the table is tried in order
+      {"Start", Command::kStart},
+      {"RegistryX", Command::kRegistry},
+      {"Version", Command::kVersion},
+      {"deleteme", Command::kNone},
+  };
+  for (const KeyCase& c : cases) EXPECT_EQ(MatchCommand(c.key), c.expected) << c.key;
+}
+
+TEST(CommandTable, ShortenedWordsAndOtherCharactersMatchNothing) {
+  const KeyCase cases[] = {
+      {"reg", Command::kNone}, {"star", Command::kNone}, {"ru", Command::kNone},
+      {";comment", Command::kNone}, {"1run", Command::kNone}, {"", Command::kNone},
+      {" run", Command::kNone}, {"mc", Command::kNone},
+  };
+  for (const KeyCase& c : cases) EXPECT_EQ(MatchCommand(c.key), c.expected) << c.key;
+}
+
+TEST(CommandTable, SignsAreSingleCharactersWithEmptyOperandsAllowed) {
+  EXPECT_EQ(MatchCommand("%"), Command::kAssign);
+  EXPECT_EQ(MatchCommand("?"), Command::kQuery);
+  EXPECT_EQ(MatchCommand("#"), Command::kSetRegValue);
+  EXPECT_EQ(MatchCommand("@"), Command::kProgman);
+}
+
+}  // namespace

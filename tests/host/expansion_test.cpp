@@ -1,0 +1,124 @@
+#include "script/expansion.h"
+
+#include "registry/reg_path.h"
+#include "script_fixture.h"
+
+namespace {
+
+class ExpansionTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    reg::Key key;
+    ASSERT_EQ(CreateRegKey("LOCAL_MACHINE\\Software\\Vendor\\First", &key), 0);
+    reg::CloseKey(key);
+    ASSERT_EQ(CreateRegKey("LOCAL_MACHINE\\Software\\Empty", &key), 0);
+    reg::CloseKey(key);
+    ASSERT_EQ(SetRegValue("LOCAL_MACHINE\\Software\\Vendor\\Path", "c:\\tools"), 0);
+    ASSERT_EQ(SetRegValue("LOCAL_MACHINE\\Software\\Vendor\\Count", "#42"), 0);
+    WriteFile("app.ini", "[Keys]\nWhich=Mode\n[Main]\nMode=fast\n");
+    WriteFile("WINDOWS/WIN.INI", "[Windows]\nDevice=printer\n");
+    host::SetSpecialFolder(2, "C:\\Start\\Programs");
+    host::SetSpecialFolder(7, "C:\\Start\\Startup");
+    host::SetSpecialFolder(10, nullptr);
+  }
+
+  struct Case {
+    const char* text;
+    int expected;
+    const char* result;  // checked only on success
+  };
+
+  void Check(int (*expand)(TString&), const Case* cases, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      TString text(cases[i].text);
+      EXPECT_EQ(expand(text), cases[i].expected) << cases[i].text;
+      if (cases[i].expected == 0) EXPECT_STREQ(text.c_str(), cases[i].result) << cases[i].text;
+    }
+  }
+};
+
+TEST_F(ExpansionTest, VariablesAreExpandedRecursivelyWithFailurePositions) {
+  SetVar("A", "%B%");
+  SetVar("B", "x");
+  const Case cases[] = {
+      {"%A%\\y", 0, "x\\y"},
+      {"plain", 0, "plain"},
+      {"", 0, ""},
+      {"100%", 4, nullptr},
+      {"50% and 20%", 3, nullptr},
+      {"%%", 1, nullptr},  // the empty-named variable does not exist yet
+      {"a%WINDIR%", 0, "ac:\\windows"},
+      {"%Windir%", 1, nullptr},
+  };
+  Check(ExpandVars, cases, std::size(cases));
+  SetVar("", "empty-named");
+  TString doubled("<%%>");
+  EXPECT_EQ(ExpandVars(doubled), 0);
+  EXPECT_STREQ(doubled.c_str(), "<empty-named>");
+}
+
+TEST_F(ExpansionTest, ReferencesReadRegistryAndProfiles) {
+  SetVar("INI", "C:\\app.ini");
+  const Case cases[] = {
+      {"<LOCAL_MACHINE\\Software\\Vendor\\Path>\\bin", 0, "c:\\tools\\bin"},
+      {"<LOCAL_MACHINE\\Software\\Vendor\\Count>", 0, "#42"},
+      {"a<LOCAL_MACHINE\\Software\\Vendor\\>", 0, "aFirst"},
+      {"a<LOCAL_MACHINE\\Software\\Empty\\>", 0, "a"},
+      {"<^C:\\app.ini{Main}<^C:\\app.ini{Keys}Which>>", 0, "fast"},
+      {"<^%INI%{Main}Mode>", 0, "fast"},
+      {"<^{Windows}Device>", 0, "printer"},
+      {"[<^C:\\app.ini{Main}Missing>]", 0, "[]"},
+      {"<^C:\\nowhere.ini{Main}Mode>", 0, ""},
+      {"a<", 2, nullptr},
+      {"abc<def", 4, nullptr},
+      {"<>", 1, nullptr},
+      {"x<LOCAL_MACHINE\\Software\\Vendor\\Missing>", 2, nullptr},
+      {"x<LOCAL_MACHINE\\Software\\Nowhere\\>", 2, nullptr},
+      {"<local_machine\\Software\\Vendor\\Path>", 1, nullptr},
+      {"<^C:\\app.ini Main>", 1, nullptr},
+      {"<^C:\\app.ini{Main Mode>", 1, nullptr},
+      {"%NOPE%<x>", 1, nullptr},
+  };
+  Check(ExpandRefs, cases, std::size(cases));
+}
+
+TEST_F(ExpansionTest, DoubledOpeningBracketIsNoEscape) {
+  TString text("<<LOCAL_MACHINE\\Software\\Vendor\\Path>");
+  EXPECT_NE(ExpandRefs(text), 0);
+}
+
+TEST_F(ExpansionTest, LeadingSpecialFolderIsReplacedByItsPath) {
+  const Case cases[] = {
+      {"(PROGRAMS)\\Tools", 0, "C:\\Start\\Programs\\Tools"},
+      {"(programs)", 0, "C:\\Start\\Programs"},
+      {"\"(STARTUP)\\x.lnk\"", 0, "\"C:\\Start\\Startup\\x.lnk\""},
+      {"a(PROGRAMS)", 0, "a(PROGRAMS)"},
+      {"(FONTS)\\x", 1, nullptr},
+      {"(BITBUCKET)", 1, nullptr},
+      {"(PROGRAMS", 1, nullptr},
+      {"", 1, nullptr},
+      {"\"\"", 1, nullptr},
+      {"%NOPE%", 1, nullptr},
+  };
+  Check(ExpandFull, cases, std::size(cases));
+}
+
+TEST_F(ExpansionTest, SelfReferencesFailInsteadOfLooping) {
+  SetVar("LOOP", "x%LOOP%");
+  SetVar("PING", "%PONG%");
+  SetVar("PONG", "%PING%");
+  SetVar("WIDE", "%WIDE%%WIDE%");
+  for (const char* text : {"%LOOP%", "%PING%", "%WIDE%"}) {
+    TString expanded(text);
+    EXPECT_EQ(ExpandVars(expanded), 1) << text;
+    EXPECT_LE(expanded.size(), kMaxExpandedLength);
+  }
+  ASSERT_EQ(SetRegValue("LOCAL_MACHINE\\Software\\Vendor\\Self",
+                        "<LOCAL_MACHINE\\Software\\Vendor\\Self>"),
+            0);
+  TString reference("<LOCAL_MACHINE\\Software\\Vendor\\Self>");
+  EXPECT_EQ(ExpandRefs(reference), 1);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// A script run on the host platform: a temporary drive C:, a script file, the script state.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/builtins.h"
+#include "app/startup.h"
+#include "platform/host/host_platform.h"
+#include "platform/profile.h"
+#include "script/commands.h"
+#include "script/section_runner.h"
+#include "script/vars.h"
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::ResetPlatform();
+    char pattern[] = "/tmp/tallow-test-XXXXXX";
+    root_ = mkdtemp(pattern);
+    host::MapDrive('C', root_);
+    std::filesystem::create_directories(root_ + "/WINDOWS/SYSTEM32");
+    ResetStartupState();
+    PrepareScriptState("C:\\tallow\\tallow.exe");
+    ScriptPath = "C:\\script.ini";
+  }
+
+  void TearDown() override {
+    ReleaseScriptState();
+    ResetStartupState();
+    std::filesystem::remove_all(root_);
+  }
+
+  // Writes a file below drive C: ("dir/name.ini" for C:\dir\name.ini).
+  void WriteFile(const std::string& relative, const std::string& text) {
+    std::filesystem::path path = root_ + "/" + relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  void WriteScript(const std::string& text) { WriteFile("script.ini", text); }
+
+  int Run(const char* section) {
+    return ForEachEntry(ScriptPath.c_str(), section, nullptr, ExecuteCommand);
+  }
+
+  // A variable's value, or "<none>" when there is no such variable.
+  std::string Var(const char* name) {
+    int index = Vars->FindVariable(name);
+    return index < 0 ? "<none>" : (*Vars)[index].Value.c_str();
+  }
+
+  void SetVar(const char* name, const char* value) {
+    (*Vars)[Vars->FindOrAddVariable(name)].Value = value;
+  }
+
+  std::string ReadIni(const char* file, const char* section, const char* key) {
+    char buffer[1024];
+    profile::GetString(section, key, buffer, sizeof buffer, file);
+    return buffer;
+  }
+
+  std::string root_;
+};
