@@ -1,0 +1,278 @@
+// Profile service on real INI files on disk.
+//
+// Scripts read their sections entry by entry, so a parsed file is kept and reused for as long
+// as the file on disk is unchanged (same inode, size, change and modification times). Writes
+// replace the whole file by renaming a complete new copy over it, so a file is never seen
+// half-written, and a write that fails leaves the old file as it was.
+#include "platform/profile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/host/host_internal.h"
+#include "platform/host/host_platform.h"
+#include "platform/host/ini_document.h"
+#include "platform/tstring.h"
+
+namespace host {
+namespace {
+
+// Scripts touch a handful of files; a runaway number of them is not worth keeping.
+constexpr size_t kMaxCachedFiles = 64;
+constexpr const char* kSystemProfile = "WIN.INI";
+
+struct FileStamp {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  struct timespec modified;
+  struct timespec changed;
+
+  explicit FileStamp(const struct stat& info)
+      : device(info.st_dev),
+        inode(info.st_ino),
+        size(info.st_size),
+        modified(info.st_mtim),
+        changed(info.st_ctim) {}
+
+  bool operator==(const FileStamp& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+  }
+};
+
+struct CachedFile {
+  FileStamp stamp;
+  std::shared_ptr<const IniDocument> document;
+};
+
+std::unordered_map<std::string, CachedFile>& Cache() {
+  static std::unordered_map<std::string, CachedFile> cache;
+  return cache;
+}
+
+std::vector<std::string>& DeniedWrites() {
+  static std::vector<std::string> denied;
+  return denied;
+}
+
+const IniDocument& EmptyDocument() {
+  static const IniDocument empty{std::string()};
+  return empty;
+}
+
+// A bare file name lives in the Windows directory.
+std::string ProfileHostPath(const char* file) {
+  if (strpbrk(file, "\\/:")) return ToHostPath(file);
+  return ToHostPath((internal::WindowsDirectory() + "\\" + file).c_str());
+}
+
+void Remember(const std::string& hostPath, const FileStamp& stamp,
+              std::shared_ptr<const IniDocument> document) {
+  auto& cache = Cache();
+  if (cache.size() >= kMaxCachedFiles && !cache.count(hostPath)) cache.clear();
+  cache.insert_or_assign(hostPath, CachedFile{stamp, std::move(document)});
+}
+
+bool ReadAll(int fd, std::string* text) {
+  char chunk[65536];
+  for (;;) {
+    ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text->append(chunk, static_cast<size_t>(got));
+  }
+}
+
+enum class LoadState { kMissing, kLoaded, kUnusable };
+
+// The parsed file. A missing file is empty; anything that is not a readable regular file
+// (a directory, a device, a read error) is unusable: empty to read, impossible to write.
+LoadState Load(const std::string& hostPath, std::shared_ptr<const IniDocument>* document) {
+  document->reset();
+  // Non-blocking, so that a FIFO in the file's place cannot hang the installer.
+  int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return errno == ENOENT || errno == ENOTDIR ? LoadState::kMissing : LoadState::kUnusable;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return LoadState::kUnusable;
+  }
+  FileStamp stamp(info);
+  auto cached = Cache().find(hostPath);
+  if (cached != Cache().end() && cached->second.stamp == stamp) {
+    close(fd);
+    *document = cached->second.document;
+    return LoadState::kLoaded;
+  }
+  std::string text;
+  text.reserve(static_cast<size_t>(info.st_size));
+  bool read = ReadAll(fd, &text);
+  close(fd);
+  if (!read) return LoadState::kUnusable;
+  *document = std::make_shared<const IniDocument>(std::move(text));
+  Remember(hostPath, stamp, *document);
+  return LoadState::kLoaded;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+// Writes `text` to a new file beside `hostPath` and renames it over the old one.
+bool ReplaceFile(const std::string& hostPath, const std::string& text) {
+  static unsigned counter = 0;
+  struct stat old;
+  bool exists = stat(hostPath.c_str(), &old) == 0;
+  if (exists && (!S_ISREG(old.st_mode) || access(hostPath.c_str(), W_OK) != 0)) return false;
+
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temporary = hostPath + ".~tallow" + std::to_string(getpid()) + "." + std::to_string(++counter);
+    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool ok =
+      (!exists || fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, text) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temporary.c_str(), hostPath.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
+
+bool IsDenied(const std::string& hostPath) {
+  for (const std::string& denied : DeniedWrites()) {
+    if (EqualsNoCase(ProfileHostPath(denied.c_str()).c_str(), hostPath.c_str())) return true;
+  }
+  return false;
+}
+
+// The section's key names, each NUL-terminated, closed by one more NUL; a list that does not
+// fit is cut so that it still ends in two NULs within `size` bytes.
+void FillKeyList(const IniDocument::Section* section, char* buffer, size_t size) {
+  size_t used = 0;
+  if (section) {
+    for (const IniDocument::Entry& entry : section->entries) {
+      size_t length = entry.key.size() + 1;
+      if (used + length + 1 <= size) {
+        memcpy(buffer + used, entry.key.c_str(), length);
+        used += length;
+        continue;
+      }
+      if (used + 2 <= size) {
+        size_t room = size - 2 - used;
+        memcpy(buffer + used, entry.key.data(), room);
+        buffer[size - 2] = '\0';
+        buffer[size - 1] = '\0';
+        return;
+      }
+      break;  // the last whole key already filled all but the closing NUL
+    }
+  }
+  buffer[used] = '\0';
+  if (used == 0 && size >= 2) buffer[1] = '\0';
+}
+
+void GetFrom(const std::string& hostPath, const char* section, const char* key, char* buffer,
+             size_t size) {
+  if (!buffer || size == 0) return;
+  std::shared_ptr<const IniDocument> document;
+  bool named = section && *section;
+  if (named && !hostPath.empty()) Load(hostPath, &document);
+  const IniDocument& ini = document ? *document : EmptyDocument();
+  const IniDocument::Section* found = named ? ini.FindSection(section) : nullptr;
+  if (!key) {
+    FillKeyList(found, buffer, size);
+    return;
+  }
+  const IniDocument::Entry* entry = found ? found->Find(key) : nullptr;
+  CopyTruncated(buffer, size, entry ? entry->value.c_str() : "");
+}
+
+// A null value deletes the entry and a null key the whole section, as Windows does.
+bool WriteTo(const std::string& hostPath, const char* section, const char* key, const char* value) {
+  if (!section || !*section || IsDenied(hostPath)) return false;
+  std::shared_ptr<const IniDocument> document;
+  LoadState state = Load(hostPath, &document);
+  if (state == LoadState::kUnusable) return false;
+  const IniDocument& ini = document ? *document : EmptyDocument();
+  std::string text = !key     ? ini.WithoutSection(section)
+                     : !value ? ini.WithoutEntry(section, key)
+                              : ini.WithValue(section, key, value);
+  if (text == ini.text() && (state == LoadState::kLoaded || !key || !value)) return true;
+  if (!ReplaceFile(hostPath, text)) return false;
+  struct stat info;
+  if (stat(hostPath.c_str(), &info) == 0) {
+    Remember(hostPath, FileStamp(info), std::make_shared<const IniDocument>(std::move(text)));
+  } else {
+    Cache().erase(hostPath);
+  }
+  return true;
+}
+
+}  // namespace
+
+void DenyProfileWrites(const char* windowsPath, bool deny) {
+  auto& denied = DeniedWrites();
+  for (auto it = denied.begin(); it != denied.end();) {
+    it = EqualsNoCase(it->c_str(), windowsPath) ? denied.erase(it) : it + 1;
+  }
+  if (deny) denied.push_back(windowsPath);
+}
+
+namespace internal {
+
+void ResetProfiles() {
+  Cache().clear();
+  DeniedWrites().clear();
+}
+
+}  // namespace internal
+}  // namespace host
+
+namespace profile {
+
+// An empty file name names no file: reads give nothing and writes fail.
+void GetString(const char* section, const char* key, char* buffer, size_t size, const char* file) {
+  std::string hostPath = file && *file ? host::ProfileHostPath(file) : std::string();
+  host::GetFrom(hostPath, section, key, buffer, size);
+}
+
+bool WriteString(const char* section, const char* key, const char* value, const char* file) {
+  if (!file || !*file) return false;
+  return host::WriteTo(host::ProfileHostPath(file), section, key, value);
+}
+
+void GetSystemString(const char* section, const char* key, char* buffer, size_t size) {
+  GetString(section, key, buffer, size, host::kSystemProfile);
+}
+
+bool WriteSystemString(const char* section, const char* key, const char* value) {
+  return WriteString(section, key, value, host::kSystemProfile);
+}
+
+}  // namespace profile

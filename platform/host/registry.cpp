@@ -1,0 +1,247 @@
+// Registry service on the in-memory host registry.
+//
+// Opened keys get handle numbers of their own that are never reused, so a stale handle fails
+// instead of reaching another key. A handle keeps its key alive: a key deleted while open
+// stays readable by nobody (every call on it fails) and is freed when the handle closes.
+#include "platform/registry.h"
+
+#include <string.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/host_internal.h"
+#include "platform/host/host_platform.h"
+#include "platform/host/registry_tree.h"
+#include "platform/tstring.h"
+
+namespace host {
+namespace {
+
+// Windows' codes for the failures the engine's calls cannot otherwise produce.
+constexpr long kInvalidHandle = 6;  // ERROR_INVALID_HANDLE
+constexpr long kBadPathname = 161;  // ERROR_BAD_PATHNAME
+constexpr long kKeyDeleted = 1018;  // ERROR_KEY_DELETED
+constexpr reg::Key kFirstHandle = 0x1000;
+constexpr reg::Key kHandleStep = 4;
+
+struct HandleTable {
+  std::map<reg::Key, std::shared_ptr<RegistryKey>> open;
+  reg::Key next = kFirstHandle;
+};
+
+HandleTable& Handles() {
+  static HandleTable table;
+  return table;
+}
+
+// Lower-cased full paths of denied keys, without trailing backslashes.
+std::vector<std::string>& DeniedKeys() {
+  static std::vector<std::string> denied;
+  return denied;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = AsciiLower(c);
+  return text;
+}
+
+bool IsDenied(const std::string& fullPath) {
+  std::string path = Lower(fullPath);
+  for (const std::string& denied : DeniedKeys()) {
+    if (path.compare(0, denied.size(), denied) == 0 &&
+        (path.size() == denied.size() || path[denied.size()] == '\\')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+long Resolve(reg::Key key, std::shared_ptr<RegistryKey>* node) {
+  if (const std::shared_ptr<RegistryKey>* root = RegistryRootKey(key)) {
+    *node = *root;
+    return reg::kSuccess;
+  }
+  auto found = Handles().open.find(key);
+  if (found == Handles().open.end()) return kInvalidHandle;
+  if (found->second->deleted) return kKeyDeleted;
+  *node = found->second;
+  return reg::kSuccess;
+}
+
+// Splits a subkey path at its backslashes. A null or empty path, or a single trailing
+// backslash, is allowed; an empty name anywhere else is not.
+bool SplitSubkey(const char* subkey, std::vector<std::string>* names) {
+  names->clear();
+  if (!subkey) return true;
+  const char* p = subkey;
+  while (*p) {
+    const char* end = strchr(p, '\\');
+    if (!end) end = p + strlen(p);
+    if (end == p) return false;
+    names->emplace_back(p, end);
+    p = *end ? end + 1 : end;
+  }
+  return true;
+}
+
+std::string JoinPath(const RegistryKey& base, const std::vector<std::string>& names) {
+  std::string path = base.FullPath();
+  for (const std::string& name : names) path += "\\" + name;
+  return path;
+}
+
+reg::Key NewHandle(RegistryKey* key) {
+  HandleTable& table = Handles();
+  reg::Key handle = table.next;
+  table.next += kHandleStep;
+  table.open.emplace(handle, key->shared_from_this());
+  return handle;
+}
+
+// Opens (or with `create`, creates) the key `subkey` below `key`.
+long OpenOrCreate(reg::Key key, const char* subkey, reg::Key* out, bool create) {
+  if (!out) return reg::kInvalidParameter;
+  *out = 0;
+  std::shared_ptr<RegistryKey> base;
+  long status = Resolve(key, &base);
+  if (status != reg::kSuccess) return status;
+  std::vector<std::string> names;
+  if (!SplitSubkey(subkey, &names)) return kBadPathname;
+  if (IsDenied(JoinPath(*base, names))) return reg::kAccessDenied;
+  if (names.empty() && RegistryRootKey(key)) {
+    *out = key;  // a root opened by itself is the root handle again
+    return reg::kSuccess;
+  }
+  RegistryKey* node = base.get();
+  for (const std::string& name : names) {
+    RegistryKey* next = node->FindSubkey(name);
+    if (!next) {
+      if (!create) return reg::kFileNotFound;
+      next = node->AddSubkey(name);
+    }
+    node = next;
+  }
+  *out = NewHandle(node);
+  return reg::kSuccess;
+}
+
+}  // namespace
+
+void DenyRegistryKey(const char* path, bool deny) {
+  std::string normalized = Lower(path ? path : "");
+  while (!normalized.empty() && normalized.back() == '\\') normalized.pop_back();
+  auto& denied = DeniedKeys();
+  for (auto it = denied.begin(); it != denied.end();) {
+    it = *it == normalized ? denied.erase(it) : it + 1;
+  }
+  if (deny) denied.push_back(normalized);
+}
+
+namespace internal {
+
+void ResetRegistry() {
+  Handles().open.clear();
+  DeniedKeys().clear();
+  ClearRegistryTree();
+}
+
+}  // namespace internal
+}  // namespace host
+
+namespace reg {
+
+long OpenKey(Key key, const char* subkey, Key* out) {
+  return host::OpenOrCreate(key, subkey, out, false);
+}
+
+long CreateKey(Key key, const char* subkey, Key* out) {
+  return host::OpenOrCreate(key, subkey, out, true);
+}
+
+long CloseKey(Key key) {
+  if (host::RegistryRootKey(key)) return kSuccess;
+  return host::Handles().open.erase(key) ? kSuccess : host::kInvalidHandle;
+}
+
+long SetValue(Key key, const char* name, uint32_t type, const void* data, uint32_t size) {
+  std::shared_ptr<host::RegistryKey> node;
+  long status = host::Resolve(key, &node);
+  if (status != kSuccess) return status;
+  if (!data && size) return kInvalidParameter;
+  node->SetValue(name ? name : "", type, static_cast<const uint8_t*>(data), data ? size : 0);
+  return kSuccess;
+}
+
+long QueryValue(Key key, const char* name, uint32_t* type, void* data, uint32_t* size) {
+  std::shared_ptr<host::RegistryKey> node;
+  long status = host::Resolve(key, &node);
+  if (status != kSuccess) return status;
+  if (data && !size) return kInvalidParameter;
+  const host::RegistryValue* value = node->FindValue(name ? name : "");
+  if (!value) return kFileNotFound;
+  if (type) *type = value->type;
+  uint32_t needed = static_cast<uint32_t>(value->data.size());
+  if (!size) return kSuccess;
+  uint32_t room = *size;
+  *size = needed;
+  if (!data) return kSuccess;
+  if (needed > room) return kMoreData;
+  if (needed) memcpy(data, value->data.data(), needed);
+  return kSuccess;
+}
+
+long DeleteValue(Key key, const char* name) {
+  std::shared_ptr<host::RegistryKey> node;
+  long status = host::Resolve(key, &node);
+  if (status != kSuccess) return status;
+  return node->DeleteValue(name ? name : "") ? kSuccess : kFileNotFound;
+}
+
+// An empty subkey would name the key itself; the engine never deletes that way, and refusing
+// it keeps a root from ever being deleted.
+long DeleteKey(Key key, const char* subkey) {
+  std::shared_ptr<host::RegistryKey> base;
+  long status = host::Resolve(key, &base);
+  if (status != kSuccess) return status;
+  std::vector<std::string> names;
+  if (!host::SplitSubkey(subkey, &names)) return host::kBadPathname;
+  if (names.empty()) return kInvalidParameter;
+  if (host::IsDenied(host::JoinPath(*base, names))) return kAccessDenied;
+  host::RegistryKey* node = base.get();
+  for (const std::string& name : names) {
+    node = node->FindSubkey(name);
+    if (!node) return kFileNotFound;
+  }
+  if (!node->subkeys.empty()) return kAccessDenied;  // as Windows refuses it
+  node->parent->RemoveSubkey(node);
+  return kSuccess;
+}
+
+long EnumKey(Key key, uint32_t index, char* name, uint32_t nameSize) {
+  std::shared_ptr<host::RegistryKey> node;
+  long status = host::Resolve(key, &node);
+  if (status != kSuccess) return status;
+  if (!name) return kInvalidParameter;
+  if (index >= node->subkeys.size()) return kNoMoreItems;
+  const std::string& found = node->subkeys[index]->name;
+  if (found.size() + 1 > nameSize) return kMoreData;
+  memcpy(name, found.c_str(), found.size() + 1);
+  return kSuccess;
+}
+
+long EnumValue(Key key, uint32_t index, char* name, uint32_t nameSize) {
+  std::shared_ptr<host::RegistryKey> node;
+  long status = host::Resolve(key, &node);
+  if (status != kSuccess) return status;
+  if (!name) return kInvalidParameter;
+  if (index >= node->values.size()) return kNoMoreItems;
+  const std::string& found = node->values[index].name;
+  if (found.size() + 1 > nameSize) return kMoreData;
+  memcpy(name, found.c_str(), found.size() + 1);
+  return kSuccess;
+}
+
+}  // namespace reg

@@ -1,0 +1,59 @@
+// The host registry: a tree of keys under the four roots, each key holding named typed values.
+// Shared by the registry service and the REGEDIT4 reader and writer.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+
+namespace host {
+
+struct RegistryValue {
+  std::string name;  // empty: the key's unnamed value
+  uint32_t type;
+  std::vector<uint8_t> data;
+};
+
+struct RegistryKey : std::enable_shared_from_this<RegistryKey> {
+  std::string name;  // as created; compared without regard to ASCII case
+  RegistryKey* parent = nullptr;
+  bool deleted = false;  // set when removed while a handle still refers to it
+  // Kept in the order Windows enumerates them: by name, compared in upper case.
+  std::vector<std::shared_ptr<RegistryKey>> subkeys;
+  std::vector<RegistryValue> values;  // in creation order
+
+  RegistryKey* FindSubkey(const std::string& subkeyName) const;
+  // The subkey of that name, created when missing.
+  RegistryKey* AddSubkey(const std::string& subkeyName);
+  void RemoveSubkey(RegistryKey* subkey);
+  RegistryValue* FindValue(const std::string& valueName);
+  void SetValue(const std::string& valueName, uint32_t type, const uint8_t* data, size_t size);
+  bool DeleteValue(const std::string& valueName);
+  // "HKEY_LOCAL_MACHINE\Software\Example".
+  std::string FullPath() const;
+};
+
+struct RegistryRoot {
+  reg::Key handle;
+  const char* name;
+};
+constexpr RegistryRoot kRegistryRoots[] = {
+    {reg::kClassesRoot, "HKEY_CLASSES_ROOT"},
+    {reg::kCurrentUser, "HKEY_CURRENT_USER"},
+    {reg::kLocalMachine, "HKEY_LOCAL_MACHINE"},
+    {reg::kUsers, "HKEY_USERS"},
+};
+
+// The root key behind a predefined handle, or null.
+const std::shared_ptr<RegistryKey>* RegistryRootKey(reg::Key handle);
+// The root key of a full root name (ASCII case ignored), or null.
+RegistryKey* RegistryRootByName(const std::string& name);
+// Fresh, empty roots.
+void ClearRegistryTree();
+
+}  // namespace host

@@ -1,0 +1,337 @@
+// System facts, special folders, the multimedia interface and the message queue of the host
+// platform: fixed answers that tests and the host runner set, plus the file look-ups that go
+// through the drive mapping.
+#include "platform/system.h"
+
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include "platform/host/host_internal.h"
+#include "platform/host/host_platform.h"
+#include "platform/messages.h"
+#include "platform/tstring.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kDefaultModulePath = "C:\\tallow\\tallow.exe";
+constexpr const char* kDefaultWindowsDirectory = "C:\\WINDOWS";
+constexpr const char* kDefaultSystemDirectory = "C:\\WINDOWS\\SYSTEM32";
+// Windows NT 4.0, build 1381: major 4 in the lowest byte, minor 0, the build in the high word.
+constexpr uint32_t kDefaultVersionWord = 0x05650004u;
+
+// The shell folders scripts can name, where Windows 95 keeps them below the Windows directory.
+// The recycle bin has no file-system path.
+struct DefaultFolder {
+  int csidl;
+  const char* belowWindows;
+};
+constexpr DefaultFolder kDefaultFolders[] = {
+    {2, "Start Menu\\Programs"},
+    {5, "Personal"},
+    {6, "Favorites"},
+    {7, "Start Menu\\Programs\\StartUp"},
+    {8, "Recent"},
+    {9, "SendTo"},
+    {11, "Start Menu"},
+    {16, "Desktop"},
+    {19, "NetHood"},
+    {21, "ShellNew"},
+};
+
+struct Facts {
+  std::string modulePath = kDefaultModulePath;
+  std::string windowsDirectory = kDefaultWindowsDirectory;
+  std::string systemDirectory = kDefaultSystemDirectory;
+  uint32_t versionWord = kDefaultVersionWord;
+  uint32_t platformId = sys::kPlatformNt;
+  bool shutdownPrivilegeRequested = false;
+  // Folders set explicitly; a null entry (`set` false) makes the folder fail.
+  std::map<int, std::pair<bool, std::string>> folders;
+  std::map<unsigned, std::string> strings;
+  std::string mciReply;
+  std::string lastMciCommand;
+  int pumpCount = 0;
+};
+
+Facts& State() {
+  static Facts facts;
+  return facts;
+}
+
+bool HasDirectory(const char* name) {
+  return strpbrk(name, "\\/:") != nullptr;
+}
+
+std::string DirectoryOf(const std::string& windowsPath) {
+  size_t slash = windowsPath.find_last_of("\\/");
+  if (slash == std::string::npos) return std::string();
+  return windowsPath.substr(0, slash);
+}
+
+std::string Join(const std::string& directory, const char* name) {
+  if (directory.empty()) return name;
+  char last = directory.back();
+  return directory + (last == '\\' || last == '/' || last == ':' ? "" : "\\") + name;
+}
+
+// OpenFile opens what it finds, and a directory cannot be opened as a file.
+bool IsFile(const std::string& hostPath) {
+  struct stat info;
+  return stat(hostPath.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::string CurrentDirectory() {
+  char buffer[4096];
+  if (!getcwd(buffer, sizeof buffer)) return std::string();
+  return internal::FromHostPath(buffer);
+}
+
+// Wildcard match, ASCII case ignored: '*' any run of characters, '?' any one character. As on
+// Windows, a final ".*" also matches a name without an extension ("*.*" matches every name).
+bool MatchesWildcards(const char* pattern, const char* name) {
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*name) {
+    if (*pattern == '*') {
+      star = pattern++;
+      resume = name;
+    } else if (*pattern && (*pattern == '?' || AsciiLower(*pattern) == AsciiLower(*name))) {
+      ++pattern;
+      ++name;
+    } else if (star) {
+      pattern = star + 1;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return !*pattern;
+}
+
+bool MatchesPattern(const std::string& pattern, const char* name) {
+  if (MatchesWildcards(pattern.c_str(), name)) return true;
+  size_t length = pattern.size();
+  return length >= 2 && pattern.compare(length - 2, 2, ".*") == 0 && !strchr(name, '.') &&
+         MatchesWildcards(pattern.substr(0, length - 2).c_str(), name);
+}
+
+bool Admits(const struct stat& info, unsigned mask) {
+  constexpr unsigned kDirectory = 16;
+  return !S_ISDIR(info.st_mode) || (mask & kDirectory);
+}
+
+}  // namespace
+
+void ResetPlatform() {
+  State() = Facts();
+  internal::ResetDrives();
+  internal::ResetProfiles();
+  internal::ResetRegistry();
+}
+
+void SetModulePath(const char* windowsPath) {
+  State().modulePath = windowsPath ? windowsPath : "";
+}
+
+void SetWindowsDirectory(const char* windowsPath) {
+  State().windowsDirectory = windowsPath ? windowsPath : "";
+}
+
+void SetSystemDirectory(const char* windowsPath) {
+  State().systemDirectory = windowsPath ? windowsPath : "";
+}
+
+void SetVersion(uint32_t versionWord, uint32_t platformId) {
+  State().versionWord = versionWord;
+  State().platformId = platformId;
+}
+
+bool ShutdownPrivilegeRequested() {
+  return State().shutdownPrivilegeRequested;
+}
+
+void SetSpecialFolder(int csidl, const char* windowsPath) {
+  State().folders[csidl] = {windowsPath != nullptr, windowsPath ? windowsPath : ""};
+}
+
+void SetStringResource(unsigned id, const char* textOrNull) {
+  if (textOrNull) {
+    State().strings[id] = textOrNull;
+  } else {
+    State().strings.erase(id);
+  }
+}
+
+void SetMciReply(const char* reply) {
+  State().mciReply = reply ? reply : "";
+}
+
+const std::string& LastMciCommand() {
+  return State().lastMciCommand;
+}
+
+int PumpCount() {
+  return State().pumpCount;
+}
+
+namespace internal {
+
+const std::string& WindowsDirectory() {
+  return State().windowsDirectory;
+}
+
+}  // namespace internal
+}  // namespace host
+
+namespace sys {
+
+// A path that does not fit is not the executable's path.
+bool GetModulePath(char* buffer, size_t size) {
+  const std::string& path = host::State().modulePath;
+  if (!buffer || size == 0) return false;
+  CopyTruncated(buffer, size, path.c_str());
+  return !path.empty() && path.size() < size;
+}
+
+void GetWindowsDir(char* buffer, size_t size) {
+  if (buffer && size) CopyTruncated(buffer, size, host::State().windowsDirectory.c_str());
+}
+
+void GetSystemDir(char* buffer, size_t size) {
+  if (buffer && size) CopyTruncated(buffer, size, host::State().systemDirectory.c_str());
+}
+
+uint32_t GetVersionWord() {
+  return host::State().versionWord;
+}
+
+uint32_t GetPlatformId() {
+  return host::State().platformId;
+}
+
+void EnableShutdownPrivilege() {
+  host::State().shutdownPrivilegeRequested = true;
+}
+
+int LoadStringResource(unsigned id, char* buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = '\0';
+  auto found = host::State().strings.find(id);
+  if (found == host::State().strings.end()) return 0;
+  CopyTruncated(buffer, static_cast<size_t>(size), found->second.c_str());
+  return static_cast<int>(strlen(buffer));
+}
+
+// A name with a directory is taken as it is (a relative one below the current directory); a
+// bare name is looked for in the executable's directory, the current directory, the system
+// directory and the Windows directory. The host's current directory is reported through the
+// drive mapping, or as its host path with backslashes.
+bool OpenFileExist(const char* name, char* fullPath, size_t size) {
+  if (!name || !*name || !fullPath || size == 0) return false;
+  fullPath[0] = '\0';
+  std::string found;
+  if (host::HasDirectory(name)) {
+    if (host::IsFile(host::ToHostPath(name))) {
+      bool absolute = name[0] == '\\' || name[0] == '/' || strchr(name, ':');
+      found = absolute ? std::string(name) : host::Join(host::CurrentDirectory(), name);
+    }
+  } else {
+    const host::Facts& facts = host::State();
+    const std::string places[] = {host::DirectoryOf(facts.modulePath), std::string(),
+                                  facts.systemDirectory, facts.windowsDirectory};
+    for (const std::string& place : places) {
+      // The empty place is the current directory, which a bare name reaches as it is.
+      if (host::IsFile(host::ToHostPath(host::Join(place, name).c_str()))) {
+        found = host::Join(place.empty() ? host::CurrentDirectory() : place, name);
+        break;
+      }
+    }
+  }
+  if (found.empty() || found.size() >= kOpenFilePath || found.size() >= size) return false;
+  CopyTruncated(fullPath, size, found.c_str());
+  return true;
+}
+
+bool FindFirstWithAttributes(const char* path, unsigned mask) {
+  if (!path || !*path) return false;
+  const char* lastSeparator = nullptr;
+  for (const char* p = path; *p; ++p) {
+    if (*p == '\\' || *p == '/' || *p == ':') lastSeparator = p;
+  }
+  const char* pattern = lastSeparator ? lastSeparator + 1 : path;
+  struct stat info;
+  if (!strpbrk(pattern, "*?")) {
+    return stat(host::ToHostPath(path).c_str(), &info) == 0 && host::Admits(info, mask);
+  }
+  std::string directory(path, static_cast<size_t>(pattern - path));
+  std::string hostDirectory = host::ToHostPath(directory.c_str());
+  if (hostDirectory.empty()) hostDirectory = ".";
+  DIR* dir = opendir(hostDirectory.c_str());
+  if (!dir) return false;
+  bool matched = false;
+  while (const dirent* entry = readdir(dir)) {
+    if (!strcmp(entry->d_name, ".") || !strcmp(entry->d_name, "..")) continue;
+    if (!host::MatchesPattern(pattern, entry->d_name)) continue;
+    std::string entryPath = hostDirectory + "/" + entry->d_name;
+    if (stat(entryPath.c_str(), &info) == 0 && host::Admits(info, mask)) {
+      matched = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return matched;
+}
+
+int GetSpecialFolder(int csidl, char* path) {
+  const host::Facts& facts = host::State();
+  std::string folder;
+  auto set = facts.folders.find(csidl);
+  if (set != facts.folders.end()) {
+    if (!set->second.first) return 1;
+    folder = set->second.second;
+  } else {
+    for (const host::DefaultFolder& known : host::kDefaultFolders) {
+      if (known.csidl == csidl) folder = host::Join(facts.windowsDirectory, known.belowWindows);
+    }
+  }
+  if (folder.empty() || folder.size() >= kMaxPath) return 1;
+  CopyTruncated(path, kMaxPath, folder.c_str());
+  return 0;
+}
+
+void MciSendString(const char* command, char* reply, size_t size) {
+  host::State().lastMciCommand = command ? command : "";
+  if (reply && size) CopyTruncated(reply, size, host::State().mciReply.c_str());
+}
+
+bool GetEnvironment(const char* name, char* buffer, size_t size) {
+  const char* value = name ? getenv(name) : nullptr;
+  if (buffer && size) buffer[0] = '\0';
+  if (!value || !buffer || strlen(value) >= size) return false;
+  CopyTruncated(buffer, size, value);
+  return true;
+}
+
+// The path comes from the host's environment, so it is a host path already.
+void AppendToFile(const char* path, const char* text, size_t length) {
+  if (!path || !*path) return;
+  FILE* file = fopen(path, "ab");
+  if (!file) return;
+  if (text && length) fwrite(text, 1, length, file);
+  fclose(file);
+}
+
+}  // namespace sys
+
+void PumpMessages() {
+  ++host::State().pumpCount;
+}
