@@ -49,26 +49,21 @@ TEST(CommandTable, EveryRowMatchesItsWordOrSign) {
 
 TEST(CommandTable, WordsMatchAsCaseInsensitivePrefixes) {
   const KeyCase cases[] = {
-      {"RUN2", Command::kRun},
-      {"Run_setup", Command::kRun},
-      {"runner", Command::kRun},
-      {"inifile", Command::kIni},
-      {"subst", Command::kSub},
-      {"SUB", Command::kSub},
+      {"RUN2", Command::kRun},        {"Run_setup", Command::kRun},
+      {"runner", Command::kRun},      {"inifile", Command::kIni},
+      {"subst", Command::kSub},       {"SUB", Command::kSub},
       {"Restart", Command::kRestart},  // not "start": the table is tried in order
-      {"Start", Command::kStart},
-      {"RegistryX", Command::kRegistry},
-      {"Version", Command::kVersion},
-      {"deleteme", Command::kNone},
+      {"Start", Command::kStart},     {"RegistryX", Command::kRegistry},
+      {"Version", Command::kVersion}, {"deleteme", Command::kNone},
   };
   for (const KeyCase& c : cases) EXPECT_EQ(MatchCommand(c.key), c.expected) << c.key;
 }
 
 TEST(CommandTable, ShortenedWordsAndOtherCharactersMatchNothing) {
   const KeyCase cases[] = {
-      {"reg", Command::kNone}, {"star", Command::kNone}, {"ru", Command::kNone},
+      {"reg", Command::kNone},      {"star", Command::kNone}, {"ru", Command::kNone},
       {";comment", Command::kNone}, {"1run", Command::kNone}, {"", Command::kNone},
-      {" run", Command::kNone}, {"mc", Command::kNone},
+      {" run", Command::kNone},     {"mc", Command::kNone},
   };
   for (const KeyCase& c : cases) EXPECT_EQ(MatchCommand(c.key), c.expected) << c.key;
 }

@@ -1,5 +1,8 @@
 #include "script/control_flow.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "script_fixture.h"
 
 namespace {
@@ -14,7 +17,8 @@ TEST_F(ControlFlowTest, AssignmentStoresTheTextUnexpanded) {
   EXPECT_EQ(Run("main"), 0);
   EXPECT_EQ(Var("A"), "%B%");
   EXPECT_EQ(Var("dir"), "<none>");
-  EXPECT_EQ(ReadIni("C:\\out.ini", "r", "dir"), "a/b");
+  // Keys compare without case, so %DIR repeats %Dir and runs with its value: two variables.
+  EXPECT_EQ(ReadIni("C:\\out.ini", "r", "dir"), "a/a");
   EXPECT_EQ(ReadIni("C:\\out.ini", "r", "a"), "x");
   EXPECT_EQ(ReadIni("C:\\out.ini", "r", "e"), "empty-named");
 }
@@ -45,8 +49,10 @@ TEST_F(ControlFlowTest, BracketedMultimediaQueryIsReplacedByItsReply) {
     std::string before = host::LastMciCommand();
     EXPECT_EQ(CommandAssign("T", c.value), 0) << c.value;
     EXPECT_EQ(Var("T"), c.stored) << c.value;
-    if (c.sent) EXPECT_EQ(host::LastMciCommand(), c.sent) << c.value;
-    else EXPECT_EQ(host::LastMciCommand(), before) << c.value;
+    if (c.sent)
+      EXPECT_EQ(host::LastMciCommand(), c.sent) << c.value;
+    else
+      EXPECT_EQ(host::LastMciCommand(), before) << c.value;
   }
   EXPECT_EQ(CommandAssign("T", "[%NOPE%] x"), 1);
   EXPECT_EQ(Var("T"), "12%DEV%");
@@ -73,23 +79,30 @@ TEST_F(ControlFlowTest, ConditionalComparesExpandedTextsCaseSensitively) {
 }
 
 TEST_F(ControlFlowTest, SwitchRunsEveryMatchingCaseOrTheDefault) {
+  // Each case section records itself; "again" also records whether "english" ran before it.
   WriteScript(
-      "[english]\n%RAN=%RAN%+english\n"
-      "[hungarian]\n%RAN=%RAN%+hungarian\n"
-      "[other]\n%RAN=%RAN%+other\n"
-      "[again]\n%RAN=%RAN%+again\n"
+      "[english]\n%english=ran\n"
+      "[hungarian]\n%hungarian=ran\n"
+      "[other]\n%other=ran\n"
+      "[again]\n%again=ran\n?english:ran=afterEnglish\n"
+      "[afterEnglish]\n%order=english,again\n"
       "[langcase]\nE=english\nM=hungarian\n*=other\n%DEFLANG%=again\n"
       "[main]\n?LANG=langcase\n");
   SetVar("DEFLANG", "E");
   struct Case {
     const char* lang;
-    const char* ran;
-  } cases[] = {{"M", "+hungarian"}, {"X", "+other"}, {"E", "+english+again"}};
+    std::vector<const char*> ran;
+  } cases[] = {{"M", {"hungarian"}}, {"X", {"other"}}, {"E", {"english", "again", "order"}}};
   for (const Case& c : cases) {
-    SetVar("RAN", "");
+    for (const char* name : {"english", "hungarian", "other", "again", "order"}) SetVar(name, "");
     SetVar("LANG", c.lang);
     EXPECT_EQ(Run("main"), 0) << c.lang;
-    EXPECT_EQ(Var("RAN"), c.ran) << c.lang;
+    for (const char* name : {"english", "hungarian", "other", "again", "order"}) {
+      bool expected = std::find_if(c.ran.begin(), c.ran.end(), [&](const char* n) {
+                        return std::string(n) == name;
+                      }) != c.ran.end();
+      EXPECT_EQ(!Var(name).empty(), expected) << c.lang << " " << name;
+    }
   }
 }
 
@@ -125,26 +138,30 @@ TEST_F(ControlFlowTest, NestedSwitchRestoresTheOuterState) {
   // goes on comparing with its own value, and its match and default are as before.
   WriteScript(
       "[inner]\n*=innerDefault\nA=innerA\n"
-      "[innerA]\n%RAN=%RAN%+innerA\n"
-      "[innerDefault]\n%RAN=%RAN%+innerDefault\n"
-      "[outerDefault]\n%RAN=%RAN%+outerDefault\n"
+      "[innerA]\n%innerA=ran\n"
+      "[innerDefault]\n%innerDefault=ran\n"
+      "[outerDefault]\n%outerDefault=ran\n"
       "[doInner]\n?INNER=inner\n"
-      "[again]\n%RAN=%RAN%+again\n"
-      "[outerCases]\n*=outerDefault\nY=doInner\nY2=nothing\n%OUTER%=again\n"
+      "[again]\n%again=ran\n"
+      "[outerCases]\n*=outerDefault\nY=doInner\nY2=nothing\n%YES%=again\n"
       "[main]\n?OUTER=outerCases\n");
-  SetVar("OUTER", "Y");
-  SetVar("INNER", "A");
-  SetVar("RAN", "");
-  EXPECT_EQ(Run("main"), 0);
-  EXPECT_EQ(Var("RAN"), "+innerA+again");
-  SetVar("INNER", "B");
-  SetVar("RAN", "");
-  EXPECT_EQ(Run("main"), 0);
-  EXPECT_EQ(Var("RAN"), "+innerDefault+again");
-  SetVar("OUTER", "N");
-  SetVar("RAN", "");
-  EXPECT_EQ(Run("main"), 0);
-  EXPECT_EQ(Var("RAN"), "+outerDefault");
+  struct Case {
+    const char* outer;
+    const char* inner;
+    const char* ran;
+  } cases[] = {
+      {"Y", "A", "innerA again"}, {"Y", "B", "innerDefault again"}, {"N", "A", "outerDefault"}};
+  for (const Case& c : cases) {
+    std::string ran;
+    for (const char* name : {"innerA", "innerDefault", "outerDefault", "again"}) SetVar(name, "");
+    SetVar("YES", "Y");
+    SetVar("OUTER", c.outer);
+    SetVar("INNER", c.inner);
+    EXPECT_EQ(Run("main"), 0);
+    for (const char* name : {"innerA", "innerDefault", "outerDefault", "again"})
+      if (!Var(name).empty()) ran += (ran.empty() ? "" : " ") + std::string(name);
+    EXPECT_EQ(ran, c.ran) << c.outer << c.inner;
+  }
   EXPECT_TRUE(CaseValue.empty());
   EXPECT_TRUE(DefaultCase.empty());
   EXPECT_FALSE(CaseMatched);

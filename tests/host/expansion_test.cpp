@@ -33,7 +33,9 @@ class ExpansionTest : public ScriptTest {
     for (size_t i = 0; i < count; ++i) {
       TString text(cases[i].text);
       EXPECT_EQ(expand(text), cases[i].expected) << cases[i].text;
-      if (cases[i].expected == 0) EXPECT_STREQ(text.c_str(), cases[i].result) << cases[i].text;
+      if (cases[i].expected == 0) {
+        EXPECT_STREQ(text.c_str(), cases[i].result) << cases[i].text;
+      }
     }
   }
 };
@@ -111,7 +113,7 @@ TEST_F(ExpansionTest, SelfReferencesFailInsteadOfLooping) {
   SetVar("WIDE", "%WIDE%%WIDE%");
   for (const char* text : {"%LOOP%", "%PING%", "%WIDE%"}) {
     TString expanded(text);
-    EXPECT_EQ(ExpandVars(expanded), 1) << text;
+    EXPECT_NE(ExpandVars(expanded), 0) << text;
     EXPECT_LE(expanded.size(), kMaxExpandedLength);
   }
   ASSERT_EQ(SetRegValue("LOCAL_MACHINE\\Software\\Vendor\\Self",

@@ -75,6 +75,7 @@ TEST_F(RegistryCommandTest, ProfileEntryWrites) {
   SetVar("DIR", "C:\\Example");
   SetVar("LEVEL", "2");
   WriteFile("WINDOWS/WIN.INI", "[windows]\nrun=\n");
+  std::filesystem::create_directories(root_ + "/Example");
   struct Case {
     const char* key;
     const char* value;

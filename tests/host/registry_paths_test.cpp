@@ -1,7 +1,6 @@
-#include "registry/reg_path.h"
-
 #include <cstring>
 
+#include "registry/reg_path.h"
 #include "script_fixture.h"
 
 namespace {
@@ -54,11 +53,16 @@ TEST_F(RegistryPathTest, NumberNotationRoundTrips) {
     uint32_t type;
     const char* readBack;
   } cases[] = {
-      {"#12abc", reg::kTypeDword, "#12"}, {"# 7", reg::kTypeDword, "#7"},
-      {"#-1", reg::kTypeDword, "#-1"},    {"#", reg::kTypeDword, "#0"},
-      {"#+5", reg::kTypeDword, "#5"},     {"#4294967295", reg::kTypeDword, "#-1"},
-      {"#4294967296", reg::kTypeDword, "#0"}, {"##5", reg::kTypeSz, "#5"},
-      {"###", reg::kTypeSz, "##"},        {"5", reg::kTypeSz, "5"},
+      {"#12abc", reg::kTypeDword, "#12"},
+      {"# 7", reg::kTypeDword, "#7"},
+      {"#-1", reg::kTypeDword, "#-1"},
+      {"#", reg::kTypeDword, "#0"},
+      {"#+5", reg::kTypeDword, "#5"},
+      {"#4294967295", reg::kTypeDword, "#-1"},
+      {"#4294967296", reg::kTypeDword, "#0"},
+      {"##5", reg::kTypeSz, "#5"},
+      {"###", reg::kTypeSz, "##"},
+      {"5", reg::kTypeSz, "5"},
       {"", reg::kTypeSz, ""},
   };
   for (const auto& c : cases) {
@@ -160,8 +164,8 @@ TEST_F(RegistryPathTest, DeletingRemovesTheTreeAndTheEmptiedAncestors) {
 
 TEST_F(RegistryPathTest, AChildThatCannotBeRemovedEndsTheWalk) {
   reg::Key key;
-  for (const char* path : {"CURRENT_USER\\Software\\P\\Tree\\Locked\\Deep",
-                           "CURRENT_USER\\Software\\P\\Tree\\Free"}) {
+  for (const char* path :
+       {"CURRENT_USER\\Software\\P\\Tree\\Locked\\Deep", "CURRENT_USER\\Software\\P\\Tree\\Free"}) {
     ASSERT_EQ(CreateRegKey(path, &key), 0);
     reg::CloseKey(key);
   }

@@ -31,9 +31,15 @@ TEST(QuoteRule, DoubledQuotesLoseOneAtEachEnd) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"\"\"text\"\"", "\"text\""}, {"\"\"text", "\"text"}, {"text\"\"", "text\""},
-      {"\"text\"", "\"text\""},     {"text", "text"},       {"\"\"", "\""},
-      {"\"", "\""},                 {"", ""},               {"\"\"\"", "\""},
+      {"\"\"text\"\"", "\"text\""},
+      {"\"\"text", "\"text"},
+      {"text\"\"", "text\""},
+      {"\"text\"", "\"text\""},
+      {"text", "text"},
+      {"\"\"", "\""},
+      {"\"", "\""},
+      {"", ""},
+      {"\"\"\"", "\""},
   };
   for (const auto& c : cases) {
     char value[64];
@@ -129,10 +135,10 @@ TEST_F(SectionRunnerTest, TranscriptRecordsRunsAndEntriesOnlyWhenAsked) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "begin [main]", "  [main] %A=1 -> 0", "  begin [inner]",
-                       "    [inner] abort=now -> 1", "  end [inner] -> 1",
-                       "  [main] sub=inner -> 1", "end [main] -> 1"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"begin [main]", "  [main] %A=1 -> 0", "  begin [inner]",
+                                      "    [inner] abort=now -> 1", "  end [inner] -> 1",
+                                      "  [main] sub=inner -> 1", "end [main] -> 1"}));
 }
 
 }  // namespace

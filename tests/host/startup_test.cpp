@@ -3,6 +3,7 @@
 #include "app/builtins.h"
 #include "registry/reg_path.h"
 #include "script/control_flow.h"
+#include "script/expansion.h"
 #include "script_fixture.h"
 
 namespace {
@@ -46,10 +47,14 @@ TEST_F(BuiltinTest, SystemFactsBecomeReadOnlyVariablesInOrder) {
   Prepare("C:\\tallow\\tallow.exe");
 
   const char* expected[][2] = {
-      {"PROGDIR", "c:\\tallow"},         {"PROGDRIVE", "c:"},
-      {"WINDIR", "c:\\winnt"},           {"FONTDIR", "c:\\winnt\\FONTS"},
-      {"WINSYSDIR", "c:\\winnt\\system32"}, {"PROGRAMFILESDIR", "C:\\Program Files"},
-      {"WINVER", "4.3"},                 {"DOSVER", "10.43"},
+      {"PROGDIR", "c:\\tallow"},
+      {"PROGDRIVE", "c:"},
+      {"WINDIR", "c:\\winnt"},
+      {"FONTDIR", "c:\\winnt\\FONTS"},
+      {"WINSYSDIR", "c:\\winnt\\system32"},
+      {"PROGRAMFILESDIR", "C:\\Program Files"},
+      {"WINVER", "4.3"},
+      {"DOSVER", "10.43"},
   };
   ASSERT_EQ(Vars->Count(), static_cast<int>(std::size(expected)));
   for (int i = 0; i < Vars->Count(); ++i) {
@@ -63,6 +68,8 @@ TEST_F(BuiltinTest, SystemFactsBecomeReadOnlyVariablesInOrder) {
 }
 
 TEST_F(BuiltinTest, MissingFontsDirectoryAndNonNtPlatform) {
+  host::ResetPlatform();
+  host::MapDrive('C', root_);
   host::SetVersion(0xC0000A04u, 1);
   Prepare("C:\\tallow\\tallow.exe");
   EXPECT_EQ(Var("FONTDIR"), "%WINSYSDIR%");
@@ -155,7 +162,7 @@ TEST_F(StartupTest, UnreadableModulePathOrMissingScriptRunsNothing) {
 }
 
 TEST_F(StartupTest, EveryEntryDrainsTheMessageQueue) {
-  WriteFile("tallow/tallow.ini", "[main]\n;comment=1\nunknown=2\n%A=3\n");
+  WriteFile("tallow/tallow.ini", "[main]\n1digit=1\nunknown=2\n%A=3\n");
   int before = host::PumpCount();
   Start({});
   EXPECT_EQ(host::PumpCount() - before, 3);

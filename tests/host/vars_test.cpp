@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "script/vars.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
