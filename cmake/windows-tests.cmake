@@ -22,7 +22,8 @@ function(tallow_wine_test name)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${TALLOW_WINE_ENV}")
 endfunction()
 
-file(GLOB WIN_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win64/*.cpp)
+file(GLOB WIN_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win64/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win64/*.rc)
 if(WIN_TEST_SOURCES)
   tallow_wine_test(win_platform_tests ${WIN_TEST_SOURCES})
 endif()
@@ -30,6 +31,12 @@ endif()
 file(GLOB E2E_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/*.cpp)
 if(E2E_TEST_SOURCES)
   tallow_wine_test(e2e_tests ${E2E_TEST_SOURCES})
+  # The end-to-end tests start the installers they find beside themselves.
+  set_target_properties(e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   add_dependencies(e2e_tests tallow)
-  # The end-to-end tests start the installer they find beside themselves.
+  if(TARGET tallow_strings)
+    add_dependencies(e2e_tests tallow_strings)
+  endif()
+  # Each installer run is capped by the tests themselves; this only stops a wedged Wine.
+  set_tests_properties(e2e_tests PROPERTIES TIMEOUT 900)
 endif()
