@@ -198,7 +198,9 @@ bool ParseValue(const std::vector<std::string>& lines, size_t* index, ValueLine*
 }
 
 bool ParseRegText(const std::string& text, std::vector<KeySection>* sections) {
-  std::vector<std::string> lines = SplitLines(text);
+  // Editors may put a UTF-8 byte-order mark before the header.
+  const bool marked = text.compare(0, 3, "\xef\xbb\xbf") == 0;
+  std::vector<std::string> lines = SplitLines(marked ? text.substr(3) : text);
   size_t index = 0;
   while (index < lines.size() && Trim(lines[index]).empty()) ++index;
   if (index == lines.size() || Trim(lines[index]) != kHeader) return false;

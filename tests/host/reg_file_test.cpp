@@ -202,7 +202,12 @@ TEST_F(RegFileTest, LoadMergesIntoTheCurrentTree) {
   ASSERT_TRUE(WriteFile(dir_ / "in.reg",
                         "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\APP]\n\"replaced\"=\"new\"\n"));
   ASSERT_TRUE(host::LoadRegFile(dir_ / "in.reg"));
+  ASSERT_TRUE(
+      WriteFile(dir_ / "marked.reg",
+                "\xef\xbb\xbfREGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\App]\n\"Marked\"=\"1\"\n"));
+  ASSERT_TRUE(host::LoadRegFile(dir_ / "marked.reg"));
   uint32_t type;
+  EXPECT_EQ(std::string("1\0", 2), Query(reg::kLocalMachine, "Software\\App", "Marked", &type));
   EXPECT_EQ(std::string("old\0", 4), Query(reg::kLocalMachine, "Software\\App", "Kept", &type));
   EXPECT_EQ(std::string("new\0", 4), Query(reg::kLocalMachine, "Software\\App", "Replaced", &type));
 }
