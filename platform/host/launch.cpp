@@ -98,11 +98,13 @@ bool Execute(WindowHandle, const char* file, const char* parameters, const char*
   *process = nullptr;
   std::string program = host::ToHostPath(WithoutQuotes(file).c_str());
   if (!IsExecutableFile(program)) return false;
+  // As the Windows shell does, a working directory that names no directory (a missing one, or
+  // one that begins with the quote of a quoted file part) is ignored: the program then starts
+  // in the caller's current directory.
   std::string workingDirectory;
-  std::string directoryText = WithoutQuotes(directory);
-  if (!directoryText.empty()) {
-    workingDirectory = host::ToHostPath(directoryText.c_str());
-    if (!IsDirectory(workingDirectory)) return false;
+  if (directory[0]) {
+    workingDirectory = host::ToHostPath(directory);
+    if (!IsDirectory(workingDirectory)) workingDirectory.clear();
   }
 
   std::vector<std::string> words = SplitParameters(parameters);
