@@ -39,4 +39,9 @@ if(E2E_TEST_SOURCES)
   endif()
   # Each installer run is capped by the tests themselves; this only stops a wedged Wine.
   set_tests_properties(e2e_tests PROPERTIES TIMEOUT 900)
+  # A program for the launching tests to start: it records its arguments and directory.
+  add_executable(record_args WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/helper/record_args.cpp)
+  set_target_properties(record_args PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  target_link_options(record_args PRIVATE -static)
+  add_dependencies(e2e_tests record_args)
 endif()
