@@ -1,6 +1,7 @@
 // The multimedia command-string interface.
-#include <mmsystem.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <mmsystem.h>
 
 #include "platform/system.h"
 

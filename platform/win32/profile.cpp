@@ -6,7 +6,13 @@
 namespace profile {
 
 void GetString(const char* section, const char* key, char* buffer, size_t size, const char* file) {
-  GetPrivateProfileStringA(section, key, "", buffer, static_cast<DWORD>(size), file);
+  DWORD count = GetPrivateProfileStringA(section, key, "", buffer, static_cast<DWORD>(size), file);
+  if (key || size < 2) return;
+  // Wine closes a cut key list, and the list of an empty section name, with a single NUL; put
+  // the second one after the last name, where Windows puts it.
+  if (count > size - 2) count = static_cast<DWORD>(size - 2);
+  buffer[count] = '\0';
+  buffer[count + 1] = '\0';
 }
 
 bool WriteString(const char* section, const char* key, const char* value, const char* file) {

@@ -1,6 +1,8 @@
 // Special folders through the shell's item identifier lists.
-#include <shlobj.h>
+#include <string.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shlobj.h>
 
 #include "platform/system.h"
 
@@ -22,6 +24,10 @@ int GetSpecialFolder(int csidl, char* path) {
     path[0] = '\0';
     return 1;
   }
+  // Wine ends some folders (those linked to Unix directories) with a backslash; Windows gives
+  // none except for a drive's root, and callers append "\name" to the path.
+  size_t length = strlen(path);
+  if (length > 3 && path[length - 1] == '\\') path[length - 1] = '\0';
   return 0;
 }
 

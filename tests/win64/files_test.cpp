@@ -1,0 +1,115 @@
+// The OpenFile search, DOS-style find-first and appending, on files under a temporary directory.
+#include <ctype.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "platform/system.h"
+#include "tests/win64/win_test_support.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The full path OpenFile reports names the file the same way GetFullPathName does.
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+  return Lower(full);
+}
+
+TEST(OpenFileExist, FindsFilesByFullPathAndByNameInTheCurrentDirectory) {
+  TempDir dir;
+  std::string file = dir.File("script.ini");
+  WriteTextFile(file, "[main]\r\n");
+  char found[sys::kOpenFilePath];
+  ASSERT_TRUE(sys::OpenFileExist(file.c_str(), found, sizeof(found)));
+  EXPECT_EQ(Lower(found), FullPath(file));
+
+  char previous[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, previous);
+  SetCurrentDirectoryA(dir.path().c_str());
+  bool byName = sys::OpenFileExist("SCRIPT.INI", found, sizeof(found));
+  SetCurrentDirectoryA(previous);
+  ASSERT_TRUE(byName);
+  EXPECT_EQ(Lower(found), FullPath(file));
+
+  EXPECT_FALSE(sys::OpenFileExist(dir.File("absent.ini").c_str(), found, sizeof(found)));
+  EXPECT_STREQ(found, "");
+}
+
+TEST(OpenFileExist, RefusesPathsThatOpenFileMayHaveCut) {
+  TempDir dir;
+  std::string prefix = FullPath(dir.path()) + "\\";
+  ASSERT_LT(prefix.size(), 100u);
+  // Paths of 126 characters fit; 127 may be a cut longer path and is refused, as is longer.
+  struct Case {
+    size_t length;
+    bool found;
+  } cases[] = {{126, true}, {127, false}, {128, false}, {200, false}};
+  for (const Case& c : cases) {
+    std::string file = prefix + std::string(c.length - prefix.size(), 'n');
+    WriteTextFile(file, "x");
+    ASSERT_TRUE(FileExists(file));
+    char found[sys::kOpenFilePath] = "junk";
+    EXPECT_EQ(sys::OpenFileExist(file.c_str(), found, sizeof(found)), c.found) << c.length;
+    EXPECT_EQ(Lower(found), c.found ? file : "") << c.length;
+  }
+}
+
+TEST(FindFirstWithAttributes, EntriesMatchOnlyWhenTheMaskAdmitsThem) {
+  TempDir dir;
+  std::string plain = dir.File("plain.txt"), readOnly = dir.File("readonly.txt");
+  std::string hidden = dir.File("hidden.txt"), system = dir.File("system.txt");
+  std::string subdir = dir.File("FONTS");
+  for (const std::string& file : {plain, readOnly, hidden, system}) WriteTextFile(file, "x");
+  CreateDirectoryA(subdir.c_str(), nullptr);
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesA(system.c_str(), FILE_ATTRIBUTE_SYSTEM);
+  ASSERT_TRUE(GetFileAttributesA(hidden.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  ASSERT_TRUE(GetFileAttributesA(system.c_str()) & FILE_ATTRIBUTE_SYSTEM);
+
+  struct Case {
+    std::string path;
+    unsigned mask;
+    bool found;
+  } cases[] = {
+      {plain, 0, true},
+      {readOnly, 0, true},
+      {hidden, 0, false},
+      {hidden, 2, true},
+      {system, 2, false},
+      {system, 4, true},
+      {subdir, 0, false},
+      {subdir, 16, true},
+      {subdir, 23, true},
+      {dir.File("fonts"), 16, true},
+      {dir.File("absent"), 23, false},
+      // A pattern matches when any entry is admitted.
+      {dir.File("h*.txt"), 0, false},
+      {dir.File("*.txt"), 0, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sys::FindFirstWithAttributes(c.path.c_str(), c.mask), c.found)
+        << c.path << " mask " << c.mask;
+  }
+}
+
+TEST(AppendToFile, CreatesTheFileThenAppends) {
+  TempDir dir;
+  std::string file = dir.File("log.txt");
+  sys::AppendToFile(file.c_str(), "first\n", 6);
+  sys::AppendToFile(file.c_str(), "second\nignored", 7);
+  EXPECT_EQ(ReadTextFile(file), "first\nsecond\n");
+
+  std::string unreachable = dir.File("missing dir\\log.txt");
+  sys::AppendToFile(unreachable.c_str(), "x", 1);
+  EXPECT_FALSE(FileExists(unreachable));
+}
+
+}  // namespace
