@@ -9,4 +9,14 @@ if [ ! -f "$prefix/system.reg" ]; then
   # Without a window manager Wine waits ~2 s each time a window is hidden; unmanaged windows don't.
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 fi
-wineserver -p
+# A server that is still up (wineboot's, or a previous run's) refuses a second one. A short-lived
+# one ends a few seconds after its last client: wait for it, then start the persistent one. A
+# persistent one left over from an earlier run is kept (the wait times out).
+if ! wineserver -p 2>/dev/null; then
+  timeout 10 wineserver -w || true
+  wineserver -p 2>/dev/null || true
+fi
+# Start Wine's system processes (services.exe and friends) now, with their output going nowhere.
+# They live as long as the persistent server; started by the first test program instead, they
+# would inherit ctest's output pipe and ctest would wait for them until its time-out.
+/usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1 || true
