@@ -1,0 +1,188 @@
+// Conditionals and switches: which sections they run.
+#include <string>
+
+#include "tests/e2e/installer_run.h"
+
+namespace e2e {
+namespace {
+
+// Sections that record their run under {ran}.
+std::string Markers(std::initializer_list<const char*> names) {
+  std::string text;
+  for (const char* name : names) {
+    text += std::string("[") + name + "]\n^$RESULTS{ran}" + name + "=1\n";
+  }
+  return text;
+}
+
+class ControlFlowTest : public InstallerTest {
+ protected:
+  // The marker sections of `names` that ran, comma-separated, in the order given.
+  std::string Ran(std::initializer_list<const char*> names) const {
+    std::string ran;
+    for (const char* name : names) {
+      if (Result("ran", name) != kMissing) ran += std::string(ran.empty() ? "" : ",") + name;
+    }
+    return ran;
+  }
+};
+
+TEST_F(ControlFlowTest, ConditionalComparesExpandedTextsExactly) {
+  ASSERT_TRUE(
+      RunScript("[main]\n"
+                "%LANG=E\n"
+                "%EMPTY=\n"
+                "%DEF=E\n"
+                "%CASEVAR=E\n"
+                "%INDIRECT=%DEF%\n"
+                "?LANG:E=equal\n"
+                "?CASEVAR:e=other_case\n"
+                "?EMPTY:=empty_value\n"
+                "?NOVAR:=no_variable\n"
+                "?LANG:%DEF%=value_expanded\n"
+                "?INDIRECT:E=variable_expanded\n"
+                "?LANG:E:x=extra_colon\n"
+                "%SECTION=section_expanded\n"
+                "?DEF:E=%SECTION%\n" +
+                Markers({"equal", "other_case", "empty_value", "no_variable", "value_expanded",
+                         "variable_expanded", "extra_colon", "section_expanded"})));
+  EXPECT_EQ(Ran({"equal", "other_case", "empty_value", "no_variable", "value_expanded",
+                 "variable_expanded", "extra_colon", "section_expanded"}),
+            "equal,empty_value,value_expanded,variable_expanded,section_expanded");
+}
+
+// One case list for every switch test: the labels E, M and %DEFLANG% (holding E), a label A
+// whose section aborts, a label %ALSO_A% (holding A) after it, and the default.
+constexpr const char* kSwitchScript =
+    "[main]\n"
+    "error=on_error\n"
+    "%DEFLANG=E\n"
+    "%ALSO_A=A\n"
+    "?LANG=langcase\n"
+    "^$RESULTS{ran}after_switch=1\n"
+    "[langcase]\n"
+    "E=english\n"
+    "M=hungarian\n"
+    "%DEFLANG%=english_again\n"
+    "A=aborting\n"
+    "%ALSO_A%=after_abort\n"
+    "*=other\n"
+    "[aborting]\n"
+    "^$RESULTS{ran}aborting=1\n"
+    "abort=\n"
+    "[on_error]\n"
+    "^$RESULTS{ran}on_error=1\n";
+
+struct SwitchCase {
+  const char* name;
+  const char* setup;  // [main] entries before the others: the variable and the case list
+  const char* ran;
+};
+
+class SwitchTest : public ControlFlowTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(SwitchTest, RunsEveryMatchingCaseElseTheDefault) {
+  const SwitchCase& c = GetParam();
+  std::string script = kSwitchScript;
+  script.insert(script.find("?LANG="), c.setup);
+  ASSERT_TRUE(RunScript(
+      script + Markers({"english", "hungarian", "english_again", "after_abort", "other"})));
+  EXPECT_EQ(Ran({"english", "hungarian", "english_again", "aborting", "after_abort", "other",
+                 "after_switch", "on_error"}),
+            c.ran);
+}
+
+const SwitchCase kSwitchCases[] = {
+    {"OneLabelMatches", "%LANG=M\n", "hungarian,after_switch"},
+    {"NoLabelMatchesSoTheDefaultRuns", "%LANG=X\n", "other,after_switch"},
+    {"TwoLabelsExpandToTheValue", "%LANG=E\n", "english,english_again,after_switch"},
+    {"ValueIsExpanded", "%LANG=%DEFLANG%\n", "english,english_again,after_switch"},
+    {"LabelsAreCaseSensitive", "%LANG=m\n", "other,after_switch"},
+    {"FailingCaseStopsTheListAndTheCaller", "%LANG=A\n", "aborting,on_error"},
+    {"NoSuchVariableRunsNothing", "", "after_switch"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SwitchTest, ::testing::ValuesIn(kSwitchCases),
+                         [](const ::testing::TestParamInfo<SwitchCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(ControlFlowTest, DefaultAnywhereInTheCaseListRunsOnlyWithoutAMatch) {
+  for (const char* value : {"M", "X"}) {
+    SCOPED_TRACE(value);
+    DeleteFileA(results_.c_str());
+    ASSERT_TRUE(RunScript(std::string("[main]\n%LANG=") + value +
+                          "\n?LANG=defaultfirst\n"
+                          "[defaultfirst]\n*=other\nM=hungarian\n" +
+                          Markers({"hungarian", "other"})));
+    EXPECT_EQ(Ran({"hungarian", "other"}), value[0] == 'M' ? "hungarian" : "other");
+  }
+}
+
+TEST_F(ControlFlowTest, LabelThatFailsToExpandStopsBeforeTheDefault) {
+  ASSERT_TRUE(
+      RunScript("[main]\nerror=on_error\n%LANG=E\n?LANG=badlabel\n"
+                "^$RESULTS{ran}after_switch=1\n"
+                "[badlabel]\n%NOPE%=english\n*=other\n" +
+                Markers({"english", "other", "on_error"})));
+  EXPECT_EQ(Ran({"english", "other", "after_switch", "on_error"}), "on_error");
+}
+
+TEST_F(ControlFlowTest, SwitchOnAValueThatFailsToExpandRunsNoCase) {
+  ASSERT_TRUE(
+      RunScript("[main]\nerror=on_error\n%LANG=abc<def\n?LANG=cases\n"
+                "^$RESULTS{ran}after_switch=1\n"
+                "[cases]\nabc<def=english\n*=other\n" +
+                Markers({"english", "other", "on_error"})));
+  EXPECT_EQ(Ran({"english", "other", "after_switch", "on_error"}), "on_error");
+}
+
+TEST_F(ControlFlowTest, MissingCaseSectionRunsNothing) {
+  ASSERT_TRUE(RunScript("[main]\n%LANG=E\n?LANG=no_such_cases\n^$RESULTS{ran}after_switch=1\n"));
+  EXPECT_EQ(Result("ran", "after_switch"), "1");
+}
+
+// A switch inside a case section keeps the outer switch's state: its default and its match
+// flag are as they were when the inner switch ends.
+TEST_F(ControlFlowTest, NestedSwitchesKeepTheOuterState) {
+  ASSERT_TRUE(
+      RunScript("[main]\n"
+                "%OUTER=Z\n"
+                "%INNER=none\n"
+                "?OUTER=outer_cases\n"
+                "[outer_cases]\n"
+                "*=outer_default\n"
+                "Z=run_inner\n"
+                "Z2=never\n"
+                "[run_inner]\n"
+                "^$RESULTS{ran}run_inner=1\n"
+                "?INNER=inner_cases\n"
+                "[inner_cases]\n"
+                "x=never\n"
+                "*=inner_default\n" +
+                Markers({"outer_default", "inner_default", "never"})));
+  EXPECT_EQ(Ran({"run_inner", "inner_default", "outer_default", "never"}),
+            "run_inner,inner_default");
+}
+
+// The inner switch starts without a default: the outer one's "*" does not leak into it.
+TEST_F(ControlFlowTest, NestedSwitchStartsWithoutTheOuterDefault) {
+  ASSERT_TRUE(
+      RunScript("[main]\n"
+                "%OUTER=Z\n"
+                "%INNER=none\n"
+                "?OUTER=outer_cases\n"
+                "^$RESULTS{ran}after_switch=1\n"
+                "[outer_cases]\n"
+                "*=outer_default\n"
+                "Z=run_inner\n"
+                "[run_inner]\n"
+                "?INNER=inner_cases\n"
+                "[inner_cases]\n"
+                "x=never\n" +
+                Markers({"outer_default", "never"})));
+  EXPECT_EQ(Ran({"outer_default", "never", "after_switch"}), "after_switch");
+}
+
+}  // namespace
+}  // namespace e2e
