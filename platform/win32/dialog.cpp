@@ -44,10 +44,10 @@ void TDialog::EvCommand(UINT id, HWND, UINT) {
   if (id == IDOK || id == IDCANCEL) CloseWindow(static_cast<int>(id));
 }
 
-bool TDialog::DialogProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_COMMAND) return false;
+INT_PTR TDialog::DialogProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_COMMAND) return FALSE;
   EvCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
-  return true;
+  return TRUE;
 }
 
 INT_PTR CALLBACK TDialog::StandardDialogProc(HWND window, UINT message, WPARAM wParam,
@@ -61,7 +61,7 @@ INT_PTR CALLBACK TDialog::StandardDialogProc(HWND window, UINT message, WPARAM w
   TDialog* self = reinterpret_cast<TDialog*>(GetWindowLongPtrA(window, DWLP_USER));
   // Messages before WM_INITDIALOG (such as WM_SETFONT) belong to no object yet.
   if (!self) return FALSE;
-  bool handled = self->DialogProc(message, wParam, lParam);
+  INT_PTR result = self->DialogProc(message, wParam, lParam);
   if (message == WM_NCDESTROY) self->handle_ = nullptr;
-  return handled;
+  return result;
 }

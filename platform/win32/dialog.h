@@ -32,9 +32,9 @@ class TDialog : public TWindow {
   // Asked before every close; false keeps the dialog open.
   virtual bool CanClose() { return true; }
   void EvCommand(UINT id, HWND control, UINT notifyCode) override;
-  // Every message after WM_INITDIALOG; true when handled, false for the system's dialog
-  // handling. The default handles WM_COMMAND through EvCommand.
-  virtual bool DialogProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // Every message after WM_INITDIALOG, with a dialog procedure's result: TRUE when handled,
+  // FALSE for the system's dialog handling. The default handles WM_COMMAND through EvCommand.
+  virtual INT_PTR DialogProc(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
   static INT_PTR CALLBACK StandardDialogProc(HWND window, UINT message, WPARAM wParam,

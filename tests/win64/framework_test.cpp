@@ -95,6 +95,7 @@ class TScriptedDialog : public TDialog {
 
   int setups = 0;
   int closeChecks = 0;
+  int systemCloses = 0;
   TWindowAttr recorded;
 
  protected:
@@ -106,6 +107,11 @@ class TScriptedDialog : public TDialog {
     return true;
   }
   bool CanClose() override { return ++closeChecks > refusals_; }
+  // Sees the system command and leaves it to the default handling.
+  INT_PTR DialogProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_SYSCOMMAND && wParam == SC_CLOSE) ++systemCloses;
+    return TDialog::DialogProc(message, wParam, lParam);
+  }
 
  private:
   static TModule module_;
@@ -128,16 +134,18 @@ TEST(Dialog, OkCancelAndTheSystemCloseEndTheDialogThroughTheCloseCheck) {
     const char* name;
     MSG message;
     int result;
+    int systemCloses;
   } cases[] = {
-      {"enter", Message(WM_COMMAND, IDOK), IDOK},
-      {"escape", Message(WM_COMMAND, IDCANCEL), IDCANCEL},
-      {"system close", Message(WM_SYSCOMMAND, SC_CLOSE), IDCANCEL},
+      {"enter", Message(WM_COMMAND, IDOK), IDOK, 0},
+      {"escape", Message(WM_COMMAND, IDCANCEL), IDCANCEL, 0},
+      {"system close", Message(WM_SYSCOMMAND, SC_CLOSE), IDCANCEL, 1},
   };
   for (const Case& c : cases) {
     TScriptedDialog dialog("TESTDLG", {c.message});
     EXPECT_EQ(dialog.Execute(), c.result) << c.name;
     EXPECT_EQ(dialog.setups, 1) << c.name;
     EXPECT_EQ(dialog.closeChecks, 1) << c.name;
+    EXPECT_EQ(dialog.systemCloses, c.systemCloses) << c.name;
     EXPECT_EQ(dialog.GetHandle(), nullptr) << c.name;
   }
 }
