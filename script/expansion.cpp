@@ -29,22 +29,18 @@ bool Substitute(TString& text, size_t pos, size_t count, const char* replacement
 }
 
 // Resolves "file{section}key" (the text after "^") into `result`. 0 or 1.
-int ResolveProfileReference(const TString& reference, TString* result) {
-  size_t open = reference.find('{');
-  if (open == TString::npos) return 1;
-  size_t close = reference.find('}', open + 1);
-  if (close == TString::npos) return 1;
-  TString file = reference.substr(0, open);
-  TString section = reference.substr(open + 1, close - open - 1);
-  TString key = reference.substr(close + 1);
-  if (ExpandRefs(key) != 0 || ExpandRefs(section) != 0) return 1;
-  if (!file.empty() && ExpandFull(file) != 0) return 1;
+int ResolveProfileReference(const char* reference, TString* result) {
+  ProfileTarget target;
+  if (!SplitProfileTarget(reference, &target)) return 1;
+  if (ExpandRefs(target.entry) != 0 || ExpandRefs(target.section) != 0) return 1;
+  if (!target.file.empty() && ExpandFull(target.file) != 0) return 1;
 
   char buffer[kProfileReferenceSize];
-  if (!file.empty())
-    profile::GetString(section.c_str(), key.c_str(), buffer, sizeof buffer, file.c_str());
+  if (!target.file.empty())
+    profile::GetString(target.section.c_str(), target.entry.c_str(), buffer, sizeof buffer,
+                       target.file.c_str());
   else
-    profile::GetSystemString(section.c_str(), key.c_str(), buffer, sizeof buffer);
+    profile::GetSystemString(target.section.c_str(), target.entry.c_str(), buffer, sizeof buffer);
   *result = buffer;
   return 0;
 }
@@ -106,12 +102,24 @@ int ExpandRefs(TString& text) {
     TString reference = text.substr(open + 1, close - open - 1);
     TString result;
     if (!reference.empty() && reference[0] == '^') {
-      if (ResolveProfileReference(reference.substr(1), &result) != 0) return 1;
+      if (ResolveProfileReference(reference.c_str() + 1, &result) != 0) return 1;
     } else if (ResolveRegistryReference(reference, &result) != 0) {
       return failure;
     }
     if (!Substitute(text, open, close - open + 1, result.c_str(), result.size())) return failure;
   }
+}
+
+bool SplitProfileTarget(const char* text, ProfileTarget* target) {
+  TString whole(text);
+  size_t open = whole.find('{');
+  if (open == TString::npos) return false;
+  size_t close = whole.find('}', open + 1);
+  if (close == TString::npos) return false;
+  target->file = whole.substr(0, open);
+  target->section = whole.substr(open + 1, close - open - 1);
+  target->entry = whole.substr(close + 1);
+  return true;
 }
 
 int SpecialFolderId(const char* upperName) {

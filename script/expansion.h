@@ -20,5 +20,14 @@ int ExpandRefs(TString& text);
 // ExpandRefs, then a leading (FOLDER) special-folder prefix. 0 or 1.
 int ExpandFull(TString& text);
 
+// A profile target "file{section}entry": the file ends at the first "{", the section at the
+// first "}" after it, the entry is the rest. False when either brace is missing.
+struct ProfileTarget {
+  TString file;
+  TString section;
+  TString entry;
+};
+bool SplitProfileTarget(const char* text, ProfileTarget* target);
+
 // The special folder's CSIDL number for an upper-case name, or -1 when the name is unknown.
 int SpecialFolderId(const char* upperName);
