@@ -1,6 +1,7 @@
 // Profile service on the Windows profile functions; sizes and the empty default pass through.
 #include "platform/profile.h"
 
+#include <string.h>
 #include <windows.h>
 
 namespace profile {
@@ -16,6 +17,9 @@ void GetString(const char* section, const char* key, char* buffer, size_t size, 
 }
 
 bool WriteString(const char* section, const char* key, const char* value, const char* file) {
+  // Windows refuses a file path that does not fit MAX_PATH; Wine reports success and writes
+  // nothing, which a script would take for a written entry.
+  if (strlen(file) >= MAX_PATH) return false;
   return WritePrivateProfileStringA(section, key, value, file) != 0;
 }
 

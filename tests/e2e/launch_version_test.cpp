@@ -364,13 +364,13 @@ TEST_F(SectionTest, IniTargetsThatCannotBeWritten) {
     dir += "\\" + part;
     ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
   }
-  // Windows refuses the write (status 1); Wine's profile functions report success without
-  // writing anything, so only the normal end of the run and the absent entry are checked.
+  // Windows refuses such a write; tallow refuses it too where Wine would report a success that
+  // wrote nothing.
   const std::string longFile = dir + "\\" + part + ".ini";
   ASSERT_GT(longFile.size(), static_cast<size_t>(MAX_PATH));
-  const std::string outcome = RunGuarded("%A=" + dir + "\n%B=\\" + part + ".ini\nini=settings",
-                                         "[settings]\ninifile=%A%%B%\nsection=S\nA=1\n");
-  EXPECT_TRUE(outcome == "went on" || outcome == "stopped") << outcome;
+  EXPECT_EQ(RunGuarded("%A=" + dir + "\n%B=\\" + part + ".ini\nini=settings",
+                       "[settings]\ninifile=%A%%B%\nsection=S\nA=1\n"),
+            "stopped");
   EXPECT_EQ(ReadProfile(longFile, "S", "A"), kMissing);
   EXPECT_EQ(RunGuarded("ini=settings", "[settings]\nsection=S\nA=1\n"), "stopped");
 }
