@@ -40,6 +40,8 @@ bool LoadRegFile(const std::string& hostPath);
 bool SaveRegFile(const std::string& hostPath);
 // A denied key cannot be opened, created, or deleted (Windows' access denied).
 void DenyRegistryKey(const char* path, bool deny);
+// A read-only key opens, but setting or deleting its values is refused (access denied).
+void SetRegistryKeyReadOnly(const char* path, bool readOnly);
 
 // Profile writes to this file (a Windows path) fail, as for a read-only file.
 void DenyProfileWrites(const char* windowsPath, bool deny);

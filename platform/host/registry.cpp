@@ -43,20 +43,43 @@ std::vector<std::string>& DeniedKeys() {
   return denied;
 }
 
+// Likewise for read-only keys: they open, but their values cannot be set or deleted.
+std::vector<std::string>& ReadOnlyKeys() {
+  static std::vector<std::string> readOnly;
+  return readOnly;
+}
+
 std::string Lower(std::string text) {
   for (char& c : text) c = AsciiLower(c);
   return text;
 }
 
-bool IsDenied(const std::string& fullPath) {
+// True when the key is one of `keys` or lies below one of them.
+bool IsWithin(const std::vector<std::string>& keys, const std::string& fullPath) {
   std::string path = Lower(fullPath);
-  for (const std::string& denied : DeniedKeys()) {
-    if (path.compare(0, denied.size(), denied) == 0 &&
-        (path.size() == denied.size() || path[denied.size()] == '\\')) {
+  for (const std::string& key : keys) {
+    if (path.compare(0, key.size(), key) == 0 &&
+        (path.size() == key.size() || path[key.size()] == '\\')) {
       return true;
     }
   }
   return false;
+}
+
+bool IsDenied(const std::string& fullPath) {
+  return IsWithin(DeniedKeys(), fullPath);
+}
+
+bool IsReadOnly(const std::string& fullPath) {
+  return IsWithin(ReadOnlyKeys(), fullPath);
+}
+
+// Adds or removes a key path in one of the lists above.
+void MarkKey(std::vector<std::string>& keys, const char* path, bool mark) {
+  std::string normalized = Lower(path ? path : "");
+  while (!normalized.empty() && normalized.back() == '\\') normalized.pop_back();
+  for (auto it = keys.begin(); it != keys.end();) it = *it == normalized ? keys.erase(it) : it + 1;
+  if (mark) keys.push_back(normalized);
 }
 
 long Resolve(reg::Key key, std::shared_ptr<RegistryKey>* node) {
@@ -131,13 +154,11 @@ long OpenOrCreate(reg::Key key, const char* subkey, reg::Key* out, bool create) 
 }  // namespace
 
 void DenyRegistryKey(const char* path, bool deny) {
-  std::string normalized = Lower(path ? path : "");
-  while (!normalized.empty() && normalized.back() == '\\') normalized.pop_back();
-  auto& denied = DeniedKeys();
-  for (auto it = denied.begin(); it != denied.end();) {
-    it = *it == normalized ? denied.erase(it) : it + 1;
-  }
-  if (deny) denied.push_back(normalized);
+  MarkKey(DeniedKeys(), path, deny);
+}
+
+void SetRegistryKeyReadOnly(const char* path, bool readOnly) {
+  MarkKey(ReadOnlyKeys(), path, readOnly);
 }
 
 namespace internal {
@@ -145,6 +166,7 @@ namespace internal {
 void ResetRegistry() {
   Handles().open.clear();
   DeniedKeys().clear();
+  ReadOnlyKeys().clear();
   ClearRegistryTree();
 }
 
@@ -171,6 +193,7 @@ long SetValue(Key key, const char* name, uint32_t type, const void* data, uint32
   long status = host::Resolve(key, &node);
   if (status != kSuccess) return status;
   if (!data && size) return kInvalidParameter;
+  if (host::IsReadOnly(node->FullPath())) return kAccessDenied;
   node->SetValue(name ? name : "", type, static_cast<const uint8_t*>(data), data ? size : 0);
   return kSuccess;
 }
@@ -197,6 +220,7 @@ long DeleteValue(Key key, const char* name) {
   std::shared_ptr<host::RegistryKey> node;
   long status = host::Resolve(key, &node);
   if (status != kSuccess) return status;
+  if (host::IsReadOnly(node->FullPath())) return kAccessDenied;
   return node->DeleteValue(name ? name : "") ? kSuccess : kFileNotFound;
 }
 

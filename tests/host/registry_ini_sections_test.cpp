@@ -170,6 +170,21 @@ TEST_F(SectionsTest, RegistrySectionFailures) {
   EXPECT_FALSE(KeyExists("CURRENT_USER\\Software\\Denied\\Sub"));
 }
 
+TEST_F(SectionsTest, RefusedValueWritesAreSkippedButRefusedDeletesStop) {
+  LoadRegistry("[HKEY_CURRENT_USER\\Software\\Example]\n\"Old\"=\"stays\"\n");
+  host::SetRegistryKeyReadOnly("HKEY_CURRENT_USER\\Software\\Example", true);
+  WriteScript(
+      "[s]\nkey=CURRENT_USER\\Software\\Example\nA=1\ndefault=x\n"
+      "[d]\nkey=CURRENT_USER\\Software\\Example\ndelete=Old\nB=1\n");
+  EXPECT_EQ(ApplyRegistrySection(ScriptPath.c_str(), "s"), 0);
+  EXPECT_EQ(Value(kExampleKey, "A"), "<none>");
+  EXPECT_EQ(Value(kExampleKey, ""), "<none>");
+  EXPECT_EQ(ApplyRegistrySection(ScriptPath.c_str(), "d"), 1);
+  EXPECT_EQ(Value(kExampleKey, "Old"), "sz:stays");
+  // The single-value command reports the same refusal as a failure.
+  EXPECT_EQ(ExecuteCommand("#CURRENT_USER\\Software\\Example\\A", "1", nullptr), 1);
+}
+
 TEST_F(SectionsTest, KeyEntryIsReadWith255Characters) {
   std::string component(300, 'k');
   WriteScript("[s]\nkey=CURRENT_USER\\Software\\" + component + "\n");
