@@ -91,7 +91,7 @@ class StringTableBuildTest : public InstallerTest {
   void SetUp() override {
     InstallerTest::SetUp();
     const std::string built = BuiltProgram("tallow_strings.exe");
-    if (!FileExists(built)) GTEST_SKIP() << "tallow_strings.exe is not built";
+    ASSERT_TRUE(FileExists(built)) << "tallow_strings.exe is built with tallow.exe";
     HMODULE module = LoadLibraryExA(built.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr);
     char text[64];
