@@ -21,7 +21,7 @@ HKEY ToHkey(Key key) {
 Key FromHkey(HKEY handle) {
   Key value = reinterpret_cast<Key>(handle);
   Key low = value & 0xFFFFFFFFu;
-  if (low >= kFirstRoot && low <= kLastRoot) return low;
+  if (low >= kFirstRoot && low <= kLastRoot && handle == ToHkey(low)) return low;
   return value;
 }
 
