@@ -5,12 +5,6 @@ namespace {
 
 class RegistryCommandTest : public ScriptTest {
  protected:
-  bool KeyExists(const char* path) {
-    reg::Key key;
-    if (OpenRegKey(path, &key) != 0) return false;
-    reg::CloseKey(key);
-    return true;
-  }
   std::string Value(const char* valuePath) {
     char text[kRegValueBufferSize];
     return QueryRegValue(valuePath, text, sizeof text) == 0 ? text : "<none>";

@@ -34,13 +34,6 @@ class SectionsTest : public ScriptTest {
     return (type == reg::kTypeSz ? "sz:" : "type" + std::to_string(type) + ":") + std::string(data);
   }
 
-  bool KeyExists(const char* path) {
-    reg::Key key;
-    if (OpenRegKey(path, &key) != 0) return false;
-    reg::CloseKey(key);
-    return true;
-  }
-
   void LoadRegistry(const std::string& text) {
     WriteFile("fixture.reg", "REGEDIT4\n\n" + text);
     ASSERT_TRUE(host::LoadRegFile(root_ + "/fixture.reg"));

@@ -7,13 +7,6 @@ namespace {
 
 using RegistryPathTest = ScriptTest;
 
-bool KeyExists(const char* path) {
-  reg::Key key;
-  if (OpenRegKey(path, &key) != 0) return false;
-  reg::CloseKey(key);
-  return true;
-}
-
 TEST(RegistryRoots, RootWordsAreMatchedWithCaseOverTheirLength) {
   struct Case {
     const char* path;

@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "platform/host/host_platform.h"
 #include "platform/profile.h"
+#include "registry/reg_path.h"
 #include "script/commands.h"
 #include "script/section_runner.h"
 #include "script/vars.h"
@@ -66,3 +67,10 @@ class ScriptTest : public ::testing::Test {
 
   std::string root_;
 };
+
+inline bool KeyExists(const char* path) {
+  reg::Key key;
+  if (OpenRegKey(path, &key) != 0) return false;
+  reg::CloseKey(key);
+  return true;
+}
