@@ -38,11 +38,6 @@ class SectionsTest : public ScriptTest {
     WriteFile("fixture.reg", "REGEDIT4\n\n" + text);
     ASSERT_TRUE(host::LoadRegFile(root_ + "/fixture.reg"));
   }
-
-  std::string FileText(const std::string& relative) {
-    std::ifstream in(root_ + "/" + relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
 };
 
 constexpr const char* kExampleKey = "CURRENT_USER\\Software\\Example";

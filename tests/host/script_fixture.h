@@ -10,6 +10,7 @@
 
 #include "app/builtins.h"
 #include "app/startup.h"
+#include "host_test_files.h"
 #include "platform/host/host_platform.h"
 #include "platform/profile.h"
 #include "registry/reg_path.h"
@@ -21,8 +22,7 @@ class ScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
     host::ResetPlatform();
-    char pattern[] = "/tmp/tallow-test-XXXXXX";
-    root_ = mkdtemp(pattern);
+    root_ = temp_.path();
     host::MapDrive('C', root_);
     std::filesystem::create_directories(root_ + "/WINDOWS/SYSTEM32");
     ResetStartupState();
@@ -33,7 +33,6 @@ class ScriptTest : public ::testing::Test {
   void TearDown() override {
     ReleaseScriptState();
     ResetStartupState();
-    std::filesystem::remove_all(root_);
   }
 
   // Writes a file below drive C: ("dir/name.ini" for C:\dir\name.ini).
@@ -65,6 +64,12 @@ class ScriptTest : public ::testing::Test {
     return buffer;
   }
 
+  // The contents of a file below drive C:, or "<missing>".
+  std::string FileText(const std::string& relative) {
+    return host_test::ReadFile(root_ + "/" + relative);
+  }
+
+  host_test::TempDir temp_;
   std::string root_;
 };
 
