@@ -66,11 +66,10 @@ int LaunchProgram(WindowHandle owner, const char* commandLine, int wait) {
   if (ExpandFull(expanded) != 0) return 1;
   CommandLineParts parts;
   SplitCommandLine(expanded.c_str(), &parts);
-  shell::ProcessHandle process = nullptr;
+  shell::OwnedProcess process;
   if (!shell::Execute(owner, parts.file.c_str(), parts.parameters.c_str(), parts.directory,
-                      &process))
+                      process.Out()))
     return 0;
-  if (wait) WaitForProgram(process);
-  shell::CloseProcess(process);
+  if (wait) WaitForProgram(process.Get());
   return 0;
 }

@@ -2,7 +2,8 @@
 
 #include <string.h>
 
-#include "platform/system.h"
+#include "platform/facts.h"
+#include "platform/files.h"
 #include "registry/reg_path.h"
 #include "script/vars.h"
 

@@ -3,15 +3,14 @@
 #include <string.h>
 
 #include "app/builtins.h"
-#include "platform/system.h"
-#include "script/commands.h"
-#include "script/control_flow.h"
-#include "script/section_runner.h"
+#include "dispatch/dispatcher.h"
+#include "platform/facts.h"
+#include "platform/files.h"
+#include "script/procedure.h"
+#include "script/script_state.h"
 #include "script/transcript.h"
 
-TString ScriptPath;
 TString StartSection;
-WindowHandle MainWindow = nullptr;
 
 namespace {
 
@@ -60,10 +59,12 @@ void StartupRoutine() {
   ScriptPath = fullPath;
   if (StartSectionRefused) TranscriptNote("the start section name is too long; nothing runs");
 
+  // Nothing of an earlier run in this process carries over.
+  ResetScriptState();
   PrepareScriptState(modulePath);
-  int status = ForEachEntry(ScriptPath.c_str(), StartSection.c_str(), MainWindow, ExecuteCommand);
-  if (status != 0)
-    ForEachEntry(ScriptPath.c_str(), ErrorSection.c_str(), MainWindow, ExecuteCommand);
+  Procedure procedure = ProcedureFor(MainWindow);
+  int status = RunProcedure(StartSection.c_str(), procedure);
+  if (status != 0) RunProcedure(ErrorSection.c_str(), procedure);
   ReleaseScriptState();
   CloseTranscript();
 }
@@ -73,5 +74,5 @@ void ResetStartupState() {
   StartSection.clear();
   StartSectionRefused = false;
   MainWindow = nullptr;
-  ResetControlFlowState();
+  ResetScriptState();
 }

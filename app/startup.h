@@ -1,8 +1,8 @@
 // The installer's life around the script: command line, start-up routine, global script state.
 #pragma once
 
-#include "platform/messages.h"
 #include "platform/tstring.h"
+#include "script/script_state.h"
 
 // Defaults when neither the command line nor the string resources name them.
 constexpr const char* kDefaultScriptName = "tallow.ini";
@@ -14,14 +14,9 @@ constexpr unsigned kStartSectionResource = 2;
 // StartSection holds at most this many characters.
 constexpr size_t kMaxStartSection = 31;
 
-// The script file: the name from the command line, then its full path once resolved.
-extern TString ScriptPath;
 // The section run first. Empty (so nothing runs) when the command line named one longer than
 // kMaxStartSection: cutting it could run a different section.
 extern TString StartSection;
-// The main window, context of the start and error sections.
-extern WindowHandle MainWindow;
-
 // Program entry steps: the script name and start section from the arguments (argv[1], argv[2]),
 // else string resources 1 and 2, else the defaults.
 void ConfigureFromCommandLine(int argc, char** argv);
@@ -31,5 +26,6 @@ void ConfigureFromCommandLine(int argc, char** argv);
 // window afterwards.
 void StartupRoutine();
 
-// Back to the state before the program entry (tests).
+// Back to the state before the program entry: the command line's results, the run's inputs
+// and all script state (tests and the host runner run many scripts in one process).
 void ResetStartupState();

@@ -4,11 +4,12 @@
 #include <stdint.h>
 
 #include "platform/messages.h"
+#include "platform/owned.h"
 
 namespace shell {
 
-// The started process (a HANDLE on Windows); null when the shell started none.
-using ProcessHandle = void*;
+// The started process; null when the shell started none.
+using ProcessHandle = ::ProcessHandle;
 
 // The exit code of a process that has not ended yet (STILL_ACTIVE).
 constexpr uint32_t kStillActive = 259;
@@ -37,5 +38,11 @@ WaitResult WaitForProcessOrMessage(ProcessHandle process, uint32_t timeoutMs);
 
 // CloseHandle; a null handle is ignored.
 void CloseProcess(ProcessHandle process);
+
+struct ProcessCloser {
+  static constexpr ProcessHandle kNull = nullptr;
+  static void Close(ProcessHandle process) { CloseProcess(process); }
+};
+using OwnedProcess = TOwned<ProcessHandle, ProcessCloser>;
 
 }  // namespace shell

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/owned.h"
+
 namespace reg {
 
 using Key = uintptr_t;
@@ -47,5 +49,12 @@ long DeleteKey(Key key, const char* subkey);
 // RegEnumKeyExA / RegEnumValueA with a name buffer of `nameSize` characters.
 long EnumKey(Key key, uint32_t index, char* name, uint32_t nameSize);
 long EnumValue(Key key, uint32_t index, char* name, uint32_t nameSize);
+
+// An open key, closed when its owner goes out of scope.
+struct KeyCloser {
+  static constexpr Key kNull = 0;
+  static void Close(Key key) { CloseKey(key); }
+};
+using OwnedKey = TOwned<Key, KeyCloser>;
 
 }  // namespace reg

@@ -3,10 +3,8 @@
 #include "platform/profile.h"
 #include "registry/sections.h"
 #include "script/expansion.h"
+#include "script/script_state.h"
 #include "script/section_runner.h"
-
-TString IniTargetFile;
-TString IniTargetSection;
 
 namespace {
 
@@ -24,10 +22,11 @@ int ApplyIniSection(const char* scriptFile, const char* section) {
   profile::GetString(section, kSectionEntry, target, sizeof target, scriptFile);
   IniTargetSection = target;
   if (ExpandRefs(IniTargetSection) != 0) return 1;
-  return ForEachEntry(scriptFile, section, nullptr, ApplyIniEntry);
+  NoContext none;
+  return ForEachEntry(scriptFile, section, none, ApplyIniEntry);
 }
 
-int ApplyIniEntry(const char* key, const char* value, void*) {
+int ApplyIniEntry(const char* key, const char* value, NoContext&) {
   // Exact spelling only: "IniFile" names the target and is also written into it.
   if (strcmp(key, kFileEntry) == 0 || strcmp(key, kSectionEntry) == 0) return 0;
   TString name(key);
@@ -38,9 +37,4 @@ int ApplyIniEntry(const char* key, const char* value, void*) {
                               IniTargetFile.c_str())
              ? 0
              : 1;
-}
-
-void ResetIniTargets() {
-  IniTargetFile.clear();
-  IniTargetSection.clear();
 }

@@ -15,10 +15,8 @@ int CommandSetRegValue(const char* valuePath, const char* value) {
 int CommandRegAddKey(const char* value) {
   TString path(value);
   if (ExpandRefs(path) != 0) return 1;
-  reg::Key key;
-  if (CreateRegKey(path.c_str(), &key) != 0) return 1;
-  reg::CloseKey(key);
-  return 0;
+  reg::OwnedKey key;
+  return CreateRegKey(path.c_str(), key.Out()) != 0 ? 1 : 0;
 }
 
 int CommandRegDelKey(const char* value) {

@@ -107,23 +107,21 @@ int SetRegValue(const char* valuePath, const char* text) {
   TString keyPath;
   const char* valueName;
   if (!SplitValuePath(valuePath, &keyPath, &valueName)) return 1;
-  reg::Key key;
-  if (OpenRegKey(keyPath.c_str(), &key) != 0) return 1;
-  int status = WriteRegValue(key, valueName, text);
-  reg::CloseKey(key);
-  return status;
+  reg::OwnedKey key;
+  if (OpenRegKey(keyPath.c_str(), key.Out()) != 0) return 1;
+  return WriteRegValue(key.Get(), valueName, text);
 }
 
 int QueryRegValue(const char* valuePath, char* buffer, size_t size) {
   TString keyPath;
   const char* valueName;
   if (!SplitValuePath(valuePath, &keyPath, &valueName)) return 1;
-  reg::Key key;
-  if (OpenRegKey(keyPath.c_str(), &key) != 0) return 1;
+  reg::OwnedKey key;
+  if (OpenRegKey(keyPath.c_str(), key.Out()) != 0) return 1;
   uint32_t type = reg::kTypeNone;
   uint32_t length = static_cast<uint32_t>(size);
-  long result = reg::QueryValue(key, valueName, &type, buffer, &length);
-  reg::CloseKey(key);
+  long result = reg::QueryValue(key.Get(), valueName, &type, buffer, &length);
+  key.Reset();
   if (result != reg::kSuccess || length > size) return 1;
 
   if (type == reg::kTypeDword) {
@@ -154,15 +152,15 @@ int DeleteRegKey(const char* path) {
 }
 
 int DeleteRegKeyTree(reg::Key parent, const char* subkey) {
-  reg::Key key;
-  if (reg::OpenKey(parent, subkey, &key) != reg::kSuccess) return 1;
+  reg::OwnedKey key;
+  if (reg::OpenKey(parent, subkey, key.Out()) != reg::kSuccess) return 1;
   char child[kRegNameSize];
   // Each deletion moves the next child to index 0. A child that cannot be removed would come
   // back at index 0 for ever, so the walk stops there and the key's own deletion then fails.
-  while (reg::EnumKey(key, 0, child, kRegNameSize) == reg::kSuccess) {
-    if (DeleteRegKeyTree(key, child) != 0) break;
+  while (reg::EnumKey(key.Get(), 0, child, kRegNameSize) == reg::kSuccess) {
+    if (DeleteRegKeyTree(key.Get(), child) != 0) break;
   }
-  reg::CloseKey(key);
+  key.Reset();
   if (reg::DeleteKey(parent, subkey) != reg::kSuccess) return 1;
 
   TString ancestor(subkey);
@@ -170,10 +168,10 @@ int DeleteRegKeyTree(reg::Key parent, const char* subkey) {
     size_t last = ancestor.rfind('\\');
     if (last == TString::npos) return 0;
     ancestor.truncate(last);
-    reg::Key above;
-    if (reg::OpenKey(parent, ancestor.c_str(), &above) != reg::kSuccess) return 1;
-    bool empty = IsEmptyKey(above);
-    reg::CloseKey(above);
+    reg::OwnedKey above;
+    if (reg::OpenKey(parent, ancestor.c_str(), above.Out()) != reg::kSuccess) return 1;
+    bool empty = IsEmptyKey(above.Get());
+    above.Reset();
     if (empty) reg::DeleteKey(parent, ancestor.c_str());
   }
 }

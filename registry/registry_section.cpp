@@ -22,15 +22,13 @@ int ApplyRegistrySection(const char* scriptFile, const char* section) {
   profile::GetString(section, kKeyEntry, keyEntry, sizeof keyEntry, scriptFile);
   TString path(keyEntry);
   if (ExpandVars(path) != 0) return 1;
-  reg::Key key;
-  if (CreateRegKey(path.c_str(), &key) != 0) return 1;
-  int status = ForEachEntry(scriptFile, section, &key, ApplyRegistryEntry);
-  reg::CloseKey(key);
-  return status;
+  reg::OwnedKey key;
+  if (CreateRegKey(path.c_str(), key.Out()) != 0) return 1;
+  reg::Key target = key.Get();
+  return ForEachEntry(scriptFile, section, target, ApplyRegistryEntry);
 }
 
-int ApplyRegistryEntry(const char* key, const char* value, void* context) {
-  reg::Key target = *static_cast<reg::Key*>(context);
+int ApplyRegistryEntry(const char* key, const char* value, reg::Key& target) {
   TString name(key);
   if (ExpandVars(name) != 0) return 1;
   TString text(value);

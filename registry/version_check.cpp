@@ -1,14 +1,12 @@
 #include "registry/version_check.h"
 
 #include "actions/launch.h"
-#include "app/startup.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/tstring.h"
 #include "registry/reg_path.h"
-#include "script/commands.h"
 #include "script/expansion.h"
-#include "script/section_runner.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -37,7 +35,7 @@ const char* CompareInstalledVersions(reg::Key product, const TString& version) {
 
 }  // namespace
 
-int CommandVersion(const char* section, void* context) {
+int CommandVersion(const char* section, const Procedure& procedure) {
   char entry[kVersionEntrySize];
   if (!ReadVersionEntry(section, "company", entry)) return 1;
   TString productKey(kProductKeyPrefix);
@@ -50,20 +48,18 @@ int CommandVersion(const char* section, void* context) {
   if (ExpandRefs(productKey) != 0) return 1;
 
   const char* outcome = kOutcomeNotInstalled;
-  reg::Key product;
-  if (reg::OpenKey(reg::kLocalMachine, productKey.c_str(), &product) == reg::kSuccess) {
-    int status = ExpandRefs(version);
-    if (status == 0) outcome = CompareInstalledVersions(product, version);
-    reg::CloseKey(product);
-    if (status != 0) return 1;
+  reg::OwnedKey product;
+  if (reg::OpenKey(reg::kLocalMachine, productKey.c_str(), product.Out()) == reg::kSuccess) {
+    if (ExpandRefs(version) != 0) return 1;
+    outcome = CompareInstalledVersions(product.Get(), version);
   }
 
   // The outcome entry names a section as written; it is not expanded.
   if (!ReadVersionEntry(section, outcome, entry)) return 0;
-  return ForEachEntry(ScriptPath.c_str(), entry, context, ExecuteCommand);
+  return RunProcedure(entry, procedure);
 }
 
-int CommandUninstall(const char* value, void* context) {
+int CommandUninstall(const char* value, const Procedure& procedure) {
   TString product(value);
   if (ExpandRefs(product) != 0) return 1;
   TString valuePath(kUninstallListPath);
@@ -72,6 +68,6 @@ int CommandUninstall(const char* value, void* context) {
   char commandLine[kUninstallCommandSize];
   // The uninstaller runs on its own; whether it started is not the script's concern.
   if (QueryRegValue(valuePath.c_str(), commandLine, sizeof commandLine) == 0)
-    LaunchProgram(context, commandLine, 0);
+    LaunchProgram(procedure.window, commandLine, 0);
   return 0;
 }

@@ -4,6 +4,8 @@
 
 #include <stddef.h>
 
+#include "script/procedure.h"
+
 // Each entry of a version section is read into a buffer of this size.
 constexpr size_t kVersionEntrySize = 261;
 // Uninstall command lines are read into a MAX_PATH buffer; a longer one is not started.
@@ -14,7 +16,7 @@ constexpr const char* kUninstallListPath =
     "LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr const char* kUninstallStringName = "\\UninstallString";
 
-// `section` names the version section (not expanded); `context` is the window the section runs
-// in the name of, passed on to the outcome's section.
-int CommandVersion(const char* section, void* context);
-int CommandUninstall(const char* value, void* context);
+// `section` names the version section (not expanded); the outcome's section runs as a
+// procedure in the same context window.
+int CommandVersion(const char* section, const Procedure& procedure);
+int CommandUninstall(const char* value, const Procedure& procedure);

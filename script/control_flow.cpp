@@ -2,25 +2,16 @@
 
 #include <string.h>
 
-#include "app/startup.h"
-#include "platform/system.h"
-#include "script/commands.h"
+#include "platform/multimedia.h"
 #include "script/expansion.h"
+#include "script/script_state.h"
 #include "script/section_runner.h"
 #include "script/vars.h"
 
-TString ErrorSection;
-TString CaseValue;
-TString DefaultCase;
-bool CaseMatched = false;
-
 namespace {
 
-int RunSection(const TString& section, void* context) {
-  return ForEachEntry(ScriptPath.c_str(), section.c_str(), context, ExecuteCommand);
-}
-
-int RunConditional(const char* operand, const char* colon, const char* value, void* context) {
+int RunConditional(const char* operand, const char* colon, const char* value,
+                   const Procedure& procedure) {
   TString name(operand, static_cast<size_t>(colon - operand));
   TString expected(colon + 1);
   if (ExpandRefs(expected) != 0) return 1;
@@ -31,10 +22,10 @@ int RunConditional(const char* operand, const char* colon, const char* value, vo
   if (actual != expected) return 0;
   TString section(value);
   if (ExpandRefs(section) != 0) return 1;
-  return RunSection(section, context);
+  return RunProcedure(section.c_str(), procedure);
 }
 
-int RunSwitch(const char* name, const char* caseSection, void* context) {
+int RunSwitch(const char* name, const char* caseSection, const Procedure& procedure) {
   int index = Vars->FindVariable(name);
   if (index < 0) return 0;
 
@@ -47,11 +38,11 @@ int RunSwitch(const char* name, const char* caseSection, void* context) {
 
   int status = ExpandRefs(CaseValue);
   if (status == 0) {
-    status = ForEachEntry(ScriptPath.c_str(), caseSection, context, MatchCase);
+    status = ForEachEntry(ScriptPath.c_str(), caseSection, procedure, MatchCase);
     if (!CaseMatched && !DefaultCase.empty()) {
       TString fallback(DefaultCase);
       status = ExpandRefs(fallback);
-      if (status == 0) status = RunSection(fallback, context);
+      if (status == 0) status = RunProcedure(fallback.c_str(), procedure);
     }
   }
 
@@ -63,19 +54,19 @@ int RunSwitch(const char* name, const char* caseSection, void* context) {
 
 }  // namespace
 
-int CommandSub(const char* value, void* context) {
+int CommandSub(const char* value, const Procedure& procedure) {
   TString section(value);
   if (ExpandRefs(section) != 0) return 1;
-  return RunSection(section, context);
+  return RunProcedure(section.c_str(), procedure);
 }
 
-int CommandQuery(const char* operand, const char* value, void* context) {
+int CommandQuery(const char* operand, const char* value, const Procedure& procedure) {
   const char* colon = strchr(operand, ':');
-  if (colon) return RunConditional(operand, colon, value, context);
-  return RunSwitch(operand, value, context);
+  if (colon) return RunConditional(operand, colon, value, procedure);
+  return RunSwitch(operand, value, procedure);
 }
 
-int MatchCase(const char* label, const char* section, void* context) {
+int MatchCase(const char* label, const char* section, const Procedure& procedure) {
   if (strcmp(label, "*") == 0) {
     DefaultCase = section;
     return 0;
@@ -86,7 +77,7 @@ int MatchCase(const char* label, const char* section, void* context) {
   CaseMatched = true;
   TString target(section);
   if (ExpandRefs(target) != 0) return 1;
-  return RunSection(target, context);
+  return RunProcedure(target.c_str(), procedure);
 }
 
 int CommandError(const char* value) {
@@ -113,11 +104,4 @@ int CommandAssign(const char* name, const char* value) {
   if (variable.ReadOnly) return 1;
   variable.Value = static_cast<TString&&>(newValue);
   return 0;
-}
-
-void ResetControlFlowState() {
-  ErrorSection.clear();
-  CaseValue.clear();
-  DefaultCase.clear();
-  CaseMatched = false;
 }

@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "platform/profile.h"
-#include "platform/system.h"
+#include "platform/special_folders.h"
 #include "registry/reg_path.h"
 #include "script/vars.h"
 
@@ -21,6 +21,21 @@ const SpecialFolder kSpecialFolders[] = {
     {"NETHOOD", 19},   {"TEMPLATES", 21},
 };
 
+// One budget for an expansion and every expansion nested in it through profile references, so
+// a text whose references lead back to themselves fails instead of recursing without end.
+struct Budget {
+  int substitutions = 0;
+  int depth = 0;
+};
+
+bool Spend(Budget& budget) {
+  return ++budget.substitutions <= kMaxSubstitutions;
+}
+
+int ExpandVarsWithin(TString& text, Budget& budget);
+int ExpandRefsWithin(TString& text, Budget& budget);
+int ExpandFullWithin(TString& text, Budget& budget);
+
 // Replaces text[pos, pos+count) by `replacement` unless that would pass the length bound.
 bool Substitute(TString& text, size_t pos, size_t count, const char* replacement, size_t length) {
   if (text.size() - count + length > kMaxExpandedLength) return false;
@@ -29,11 +44,18 @@ bool Substitute(TString& text, size_t pos, size_t count, const char* replacement
 }
 
 // Resolves "file{section}key" (the text after "^") into `result`. 0 or 1.
-int ResolveProfileReference(const char* reference, TString* result) {
+int ResolveProfileReference(const char* reference, TString* result, Budget& budget) {
   ProfileTarget target;
   if (!SplitProfileTarget(reference, &target)) return 1;
-  if (ExpandRefs(target.entry) != 0 || ExpandRefs(target.section) != 0) return 1;
-  if (!target.file.empty() && ExpandFull(target.file) != 0) return 1;
+  if (budget.depth >= kMaxReferenceDepth) return 1;
+  ++budget.depth;
+  int status = ExpandRefsWithin(target.entry, budget) != 0 ||
+                       ExpandRefsWithin(target.section, budget) != 0 ||
+                       (!target.file.empty() && ExpandFullWithin(target.file, budget) != 0)
+                   ? 1
+                   : 0;
+  --budget.depth;
+  if (status != 0) return 1;
 
   char buffer[kProfileReferenceSize];
   if (!target.file.empty())
@@ -50,13 +72,12 @@ int ResolveRegistryReference(const TString& reference, TString* result) {
   char buffer[kRegistryReferenceSize];
   if (!reference.empty() && reference[reference.size() - 1] == '\\') {
     TString keyPath = reference.substr(0, reference.size() - 1);
-    reg::Key key;
-    if (OpenRegKey(keyPath.c_str(), &key) != 0) return 1;
+    reg::OwnedKey key;
+    if (OpenRegKey(keyPath.c_str(), key.Out()) != 0) return 1;
     // The result is not examined: a key without subkeys yields the empty text.
     buffer[0] = '\0';
-    reg::EnumKey(key, 0, buffer, kRegistryReferenceSize);
+    reg::EnumKey(key.Get(), 0, buffer, kRegistryReferenceSize);
     buffer[kRegistryReferenceSize - 1] = '\0';
-    reg::CloseKey(key);
   } else if (QueryRegValue(reference.c_str(), buffer, sizeof buffer) != 0) {
     return 1;
   }
@@ -64,25 +85,23 @@ int ResolveRegistryReference(const TString& reference, TString* result) {
   return 0;
 }
 
-}  // namespace
-
-int ExpandVars(TString& text) {
-  for (int substitutions = 0;; ++substitutions) {
+int ExpandVarsWithin(TString& text, Budget& budget) {
+  for (;;) {
     size_t open = text.find('%');
     if (open == TString::npos) return 0;
     int failure = static_cast<int>(open) + 1;
     size_t close = text.find('%', open + 1);
     if (close == TString::npos || !Vars) return failure;
     int index = Vars->FindVariable(text.c_str() + open + 1, close - open - 1);
-    if (index < 0 || substitutions >= kMaxSubstitutions) return failure;
+    if (index < 0 || !Spend(budget)) return failure;
     const TString& value = (*Vars)[index].Value;
     if (!Substitute(text, open, close - open + 1, value.c_str(), value.size())) return failure;
   }
 }
 
-int ExpandRefs(TString& text) {
-  if (ExpandVars(text) != 0) return 1;
-  for (int substitutions = 0;; ++substitutions) {
+int ExpandRefsWithin(TString& text, Budget& budget) {
+  if (ExpandVarsWithin(text, budget) != 0) return 1;
+  for (;;) {
     size_t open = text.find('<');
     if (open == TString::npos) return 0;
     if (open + 1 == text.size()) return static_cast<int>(open) + 1;
@@ -97,17 +116,51 @@ int ExpandRefs(TString& text) {
     for (size_t i = open + 1; i < close; ++i)
       if (text[i] == '<') open = i;
     int failure = static_cast<int>(open) + 1;
-    if (substitutions >= kMaxSubstitutions) return failure;
+    if (!Spend(budget)) return failure;
 
     TString reference = text.substr(open + 1, close - open - 1);
     TString result;
     if (!reference.empty() && reference[0] == '^') {
-      if (ResolveProfileReference(reference.c_str() + 1, &result) != 0) return 1;
+      if (ResolveProfileReference(reference.c_str() + 1, &result, budget) != 0) return 1;
     } else if (ResolveRegistryReference(reference, &result) != 0) {
       return failure;
     }
     if (!Substitute(text, open, close - open + 1, result.c_str(), result.size())) return failure;
   }
+}
+
+int ExpandFullWithin(TString& text, Budget& budget) {
+  if (ExpandRefsWithin(text, budget) != 0) return 1;
+  size_t start = 0;
+  while (start < text.size() && text[start] == '"') ++start;
+  if (start == text.size()) return 1;
+  if (text[start] != '(') return 0;
+  size_t close = text.find(')');
+  if (close == TString::npos) return 1;
+  TString name = text.substr(start + 1, close - start - 1);
+  for (char* c = name.data(); *c; ++c) *c = AsciiUpper(*c);
+  int csidl = SpecialFolderId(name.c_str());
+  if (csidl < 0) return 1;
+  char path[sys::kMaxPath];
+  if (sys::GetSpecialFolder(csidl, path) != 0) return 1;
+  return Substitute(text, start, close - start + 1, path, strlen(path)) ? 0 : 1;
+}
+
+}  // namespace
+
+int ExpandVars(TString& text) {
+  Budget budget;
+  return ExpandVarsWithin(text, budget);
+}
+
+int ExpandRefs(TString& text) {
+  Budget budget;
+  return ExpandRefsWithin(text, budget);
+}
+
+int ExpandFull(TString& text) {
+  Budget budget;
+  return ExpandFullWithin(text, budget);
 }
 
 bool SplitProfileTarget(const char* text, ProfileTarget* target) {
@@ -126,21 +179,4 @@ int SpecialFolderId(const char* upperName) {
   for (const SpecialFolder& folder : kSpecialFolders)
     if (strcmp(folder.name, upperName) == 0) return folder.csidl;
   return -1;
-}
-
-int ExpandFull(TString& text) {
-  if (ExpandRefs(text) != 0) return 1;
-  size_t start = 0;
-  while (start < text.size() && text[start] == '"') ++start;
-  if (start == text.size()) return 1;
-  if (text[start] != '(') return 0;
-  size_t close = text.find(')');
-  if (close == TString::npos) return 1;
-  TString name = text.substr(start + 1, close - start - 1);
-  for (char* c = name.data(); *c; ++c) *c = AsciiUpper(*c);
-  int csidl = SpecialFolderId(name.c_str());
-  if (csidl < 0) return 1;
-  char path[sys::kMaxPath];
-  if (sys::GetSpecialFolder(csidl, path) != 0) return 1;
-  return Substitute(text, start, close - start + 1, path, strlen(path)) ? 0 : 1;
 }

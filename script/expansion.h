@@ -5,8 +5,11 @@
 #include "platform/tstring.h"
 
 // A text that refers to itself would substitute without end; these bounds make it fail instead.
+// The substitutions are counted over one expansion and every expansion nested in it through
+// profile references, which nest at most kMaxReferenceDepth deep.
 constexpr int kMaxSubstitutions = 4096;
 constexpr size_t kMaxExpandedLength = 32768;
+constexpr int kMaxReferenceDepth = 16;
 
 // Buffers of the references.
 constexpr size_t kRegistryReferenceSize = 260;

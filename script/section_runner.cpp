@@ -19,19 +19,26 @@ void ApplyQuoteRule(char* value) {
   if (length >= 2 && value[0] == '"' && value[1] == '"') memmove(value, value + 1, length);
 }
 
-int ForEachEntry(const char* file, const char* section, void* context, EntryHandler handler) {
+int WalkSection(const char* file, const char* section, void* context, RawEntryHandler handler) {
   if (SectionDepth >= kMaxSectionDepth) {
     TranscriptNote("section runs nest too deeply; the innermost run fails");
     return kDepthExceededStatus;
   }
-  // On the heap: runs nest deeply and each needs its own buffers.
-  char* keys = static_cast<char*>(malloc(kKeyListSize + kEntryValueSize));
+  // One heap block per run: runs nest deeply, and the run owns copies of the names it walks
+  // because the texts they came from may change while its entries run.
+  size_t fileSize = strlen(file) + 1;
+  size_t sectionSize = strlen(section) + 1;
+  char* keys = static_cast<char*>(malloc(kKeyListSize + kEntryValueSize + fileSize + sectionSize));
   if (!keys) return 1;
   char* value = keys + kKeyListSize;
+  char* ownFile = value + kEntryValueSize;
+  char* ownSection = ownFile + fileSize;
+  memcpy(ownFile, file, fileSize);
+  memcpy(ownSection, section, sectionSize);
 
-  TranscriptSectionBegin(section, SectionDepth);
+  TranscriptSectionBegin(ownSection, SectionDepth);
   ++SectionDepth;
-  profile::GetString(section, nullptr, keys, kKeyListSize, file);
+  profile::GetString(ownSection, nullptr, keys, kKeyListSize, ownFile);
 
   int status = 0;
   for (char* name = keys; *name; name += strlen(name) + 1) {
@@ -39,15 +46,15 @@ int ForEachEntry(const char* file, const char* section, void* context, EntryHand
     // A name that reaches the end of the list may have been cut to fit; running it under a
     // shortened name could run another command, so it is dropped.
     if (name + length + 1 == keys + kKeyListSize - 1) break;
-    profile::GetString(section, name, value, kEntryValueSize, file);
+    profile::GetString(ownSection, name, value, kEntryValueSize, ownFile);
     ApplyQuoteRule(value);
     status = handler(name, value, context);
-    TranscriptEntry(section, name, value, status, SectionDepth - 1);
+    TranscriptEntry(ownSection, name, value, status, SectionDepth - 1);
     if (status != 0) break;
   }
 
   --SectionDepth;
-  TranscriptSectionEnd(section, status, SectionDepth);
+  TranscriptSectionEnd(ownSection, status, SectionDepth);
   free(keys);
   return status;
 }

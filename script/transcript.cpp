@@ -2,7 +2,8 @@
 
 #include <string.h>
 
-#include "platform/system.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/tstring.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "app/win32/inst_app.h"
 
 #include "app/startup.h"
+#include "platform/win32/handle_cast.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ bool TInstApp::InitInstance() {
   // The main window is never shown: the only windows the user sees are the script's dialogs.
   nCmdShow = SW_HIDE;
   if (!TApplication::InitInstance()) return false;
-  MainWindow = GetMainWindow()->GetHandle();
+  MainWindow = FromHwnd(GetMainWindow()->GetHandle());
   GetMainWindow()->Post(WM_COMMAND, kStartCommandId, 0);
   return true;
 }

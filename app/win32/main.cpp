@@ -3,23 +3,16 @@
 #include <stdlib.h>
 #include <windows.h>
 
-#include "app/cancel.h"
 #include "app/startup.h"
 #include "app/win32/inst_app.h"
-
-namespace {
-
-constexpr LONG kCancelInitialCount = 0;
-constexpr LONG kCancelMaximumCount = 2;
-
-}  // namespace
+#include "script/cancel.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  CancelSemaphore = CreateSemaphoreA(nullptr, kCancelInitialCount, kCancelMaximumCount, nullptr);
+  OpenCancelSignal();
   ConfigureFromCommandLine(__argc, __argv);
   TInstApp* application = new TInstApp(kApplicationName, instance);
   application->Run();
   delete application;
-  CloseHandle(CancelSemaphore);
+  CloseCancelSignal();
   return 0;
 }

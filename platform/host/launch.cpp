@@ -120,20 +120,20 @@ bool Execute(WindowHandle, const char* file, const char* parameters, const char*
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-  *process = new HostProcess{pid, false, 0};
+  *process = reinterpret_cast<ProcessHandle>(new HostProcess{pid, false, 0});
   return true;
 }
 
 bool GetExitCode(ProcessHandle process, uint32_t* code) {
   if (!process) return false;
-  HostProcess* child = static_cast<HostProcess*>(process);
+  HostProcess* child = reinterpret_cast<HostProcess*>(process);
   *code = Reap(child) ? child->exitCode : kStillActive;
   return true;
 }
 
 WaitResult WaitForProcessOrMessage(ProcessHandle process, uint32_t timeoutMs) {
   if (!process) return WaitResult::kFailed;
-  HostProcess* child = static_cast<HostProcess*>(process);
+  HostProcess* child = reinterpret_cast<HostProcess*>(process);
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
@@ -146,7 +146,7 @@ WaitResult WaitForProcessOrMessage(ProcessHandle process, uint32_t timeoutMs) {
 
 void CloseProcess(ProcessHandle process) {
   if (!process) return;
-  HostProcess* child = static_cast<HostProcess*>(process);
+  HostProcess* child = reinterpret_cast<HostProcess*>(process);
   // A child still running is left to run on, as a Windows process outlives its handle.
   Reap(child);
   delete child;

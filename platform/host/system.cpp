@@ -1,7 +1,11 @@
 // System facts, special folders, the multimedia interface and the message queue of the host
 // platform: fixed answers that tests and the host runner set, plus the file look-ups that go
 // through the drive mapping.
-#include "platform/system.h"
+#include "platform/environment.h"
+#include "platform/facts.h"
+#include "platform/files.h"
+#include "platform/multimedia.h"
+#include "platform/special_folders.h"
 
 #include <dirent.h>
 #include <stdio.h>

@@ -2,7 +2,7 @@
 #include <string.h>
 #include <windows.h>
 
-#include "platform/system.h"
+#include "platform/files.h"
 #include "platform/tstring.h"
 
 namespace sys {

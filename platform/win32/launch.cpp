@@ -5,6 +5,8 @@
 // windows.h first: shellapi.h needs its types.
 #include <shellapi.h>
 
+#include "platform/win32/handle_cast.h"
+
 namespace shell {
 
 bool Execute(WindowHandle owner, const char* file, const char* parameters, const char* directory,
@@ -13,26 +15,26 @@ bool Execute(WindowHandle owner, const char* file, const char* parameters, const
   ZeroMemory(&info, sizeof info);
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_NOCLOSEPROCESS;
-  info.hwnd = static_cast<HWND>(owner);
+  info.hwnd = ToHwnd(owner);
   info.lpVerb = nullptr;
   info.lpFile = file;
   info.lpParameters = parameters;
   info.lpDirectory = directory;
   info.nShow = SW_SHOWNORMAL;
   BOOL started = ShellExecuteExA(&info);
-  *process = started ? info.hProcess : nullptr;
+  *process = started ? FromHandle<ProcessHandle>(info.hProcess) : nullptr;
   return started != FALSE;
 }
 
 bool GetExitCode(ProcessHandle process, uint32_t* code) {
   DWORD exitCode = 0;
-  if (!process || !GetExitCodeProcess(static_cast<HANDLE>(process), &exitCode)) return false;
+  if (!process || !GetExitCodeProcess(ToHandle(process), &exitCode)) return false;
   *code = exitCode;
   return true;
 }
 
 WaitResult WaitForProcessOrMessage(ProcessHandle process, uint32_t timeoutMs) {
-  HANDLE handle = static_cast<HANDLE>(process);
+  HANDLE handle = ToHandle(process);
   DWORD result = MsgWaitForMultipleObjects(1, &handle, FALSE, timeoutMs, QS_ALLINPUT);
   if (result == WAIT_OBJECT_0) return WaitResult::kProcessEnded;
   if (result == WAIT_OBJECT_0 + 1) return WaitResult::kMessage;
@@ -41,7 +43,7 @@ WaitResult WaitForProcessOrMessage(ProcessHandle process, uint32_t timeoutMs) {
 }
 
 void CloseProcess(ProcessHandle process) {
-  if (process) CloseHandle(static_cast<HANDLE>(process));
+  if (process) CloseHandle(ToHandle(process));
 }
 
 }  // namespace shell

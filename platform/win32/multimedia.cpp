@@ -3,7 +3,7 @@
 // After windows.h, which it builds on.
 #include <mmsystem.h>
 
-#include "platform/system.h"
+#include "platform/multimedia.h"
 
 namespace sys {
 

@@ -4,7 +4,7 @@
 // After windows.h, which it builds on.
 #include <shlobj.h>
 
-#include "platform/system.h"
+#include "platform/special_folders.h"
 
 namespace sys {
 

@@ -1,7 +1,8 @@
 // Facts about the process, its module and the Windows installation.
 #include <windows.h>
 
-#include "platform/system.h"
+#include "platform/environment.h"
+#include "platform/facts.h"
 #include "platform/tstring.h"
 
 namespace sys {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "script/commands.h"
+#include "dispatch/command_table.h"
 
 namespace {
 

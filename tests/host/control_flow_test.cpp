@@ -113,6 +113,8 @@ TEST_F(ControlFlowTest, SwitchStopsAtAFailingCaseAndReportsExpansionFailures) {
       "[twice]\nE=fails\n%DEFLANG%=ok\n"
       "[badlabel]\n%NOPE%=ok\n*=ok\n"
       "[lateDefault]\nE=ok\n*=fails\n"
+      "[failAfterDefault]\n*=ok\n%NOPE%=x\n"
+      "[afterFail]\n?LANG=failAfterDefault\n"
       "[main]\n?LANG=twice\n"
       "[bad]\n?LANG=badlabel\n"
       "[late]\n?LANG=lateDefault\n"
@@ -125,6 +127,11 @@ TEST_F(ControlFlowTest, SwitchStopsAtAFailingCaseAndReportsExpansionFailures) {
   EXPECT_EQ(Run("bad"), 1);
   EXPECT_EQ(Var("RAN"), "<none>");
   EXPECT_EQ(Run("late"), 0);
+  EXPECT_EQ(Var("RAN"), "yes");
+  // A label that fails to expand stops the case list, but a default recorded before it runs
+  // (no label matched), and its status replaces the failure.
+  SetVar("RAN", "");
+  EXPECT_EQ(Run("afterFail"), 0);
   EXPECT_EQ(Var("RAN"), "yes");
   EXPECT_EQ(Run("missing"), 0);
   EXPECT_EQ(Run("novar"), 0);
@@ -181,7 +188,7 @@ TEST_F(ControlFlowTest, SubAbortAndErrorUnwindNestedSections) {
   EXPECT_EQ(Run("calls-missing"), 0);
   EXPECT_EQ(Var("AFTER"), "yes");
   EXPECT_EQ(CommandError("%NOPE%"), 1);
-  EXPECT_EQ(CommandSub("%NOPE%", nullptr), 1);
+  EXPECT_EQ(CommandSub("%NOPE%", ProcedureFor(nullptr)), 1);
 }
 
 TEST_F(ControlFlowTest, EndlessRecursionEndsWithAFailure) {
@@ -192,6 +199,33 @@ TEST_F(ControlFlowTest, EndlessRecursionEndsWithAFailure) {
   WriteScript("[main]\n%X=fine\n");
   EXPECT_EQ(Run("main"), 0);
   EXPECT_EQ(Var("X"), "fine");
+}
+
+// Records the context window of every entry it is handed, then carries the entry out.
+std::vector<std::pair<std::string, WindowHandle>> SeenWindows;
+int RecordWindow(const char* key, const char* value, const Procedure& procedure) {
+  SeenWindows.emplace_back(key, procedure.window);
+  return ExecuteCommand(key, value, procedure);
+}
+
+TEST_F(ControlFlowTest, EveryNestedSectionRunsInTheCallersWindow) {
+  WriteScript(
+      "[main]\nsub=viaSub\n?X:1=viaIf\n?X=cases\n?Y=cases\nversion=v\n"
+      "[viaSub]\n%inSub=1\n[viaIf]\n%inIf=1\n[cases]\n1=viaCase\n*=viaDefault\n"
+      "[viaCase]\n%inCase=1\n[viaDefault]\n%inDefault=1\n"
+      "[v]\ncompany=C\nproduct=P\nversion=1\nok=viaVersion\n[viaVersion]\n%inVersion=1\n");
+  SetVar("X", "1");
+  SetVar("Y", "2");
+  SeenWindows.clear();
+  WindowHandle window = reinterpret_cast<WindowHandle>(0x1234);
+  EXPECT_EQ(RunProcedure("main", Procedure{window, RecordWindow}), 0);
+  std::vector<std::string> keys;
+  for (const auto& seen : SeenWindows) {
+    keys.push_back(seen.first);
+    EXPECT_EQ(seen.second, window) << seen.first;
+  }
+  for (const char* key : {"%inSub", "%inIf", "%inCase", "%inDefault", "%inVersion"})
+    EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ TEST_F(ExpansionTest, DoubledOpeningBracketIsNoEscape) {
 TEST_F(ExpansionTest, LeadingSpecialFolderIsReplacedByItsPath) {
   const Case cases[] = {
       {"(PROGRAMS)\\Tools", 0, "C:\\Start\\Programs\\Tools"},
+      {"(PROGRAMS)\\Example (x86)", 0, "C:\\Start\\Programs\\Example (x86)"},
       {"(programs)", 0, "C:\\Start\\Programs"},
       {"\"(STARTUP)\\x.lnk\"", 0, "\"C:\\Start\\Startup\\x.lnk\""},
       {"a(PROGRAMS)", 0, "a(PROGRAMS)"},

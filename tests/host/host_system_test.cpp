@@ -8,7 +8,11 @@
 
 #include "platform/host/host_platform.h"
 #include "platform/messages.h"
-#include "platform/system.h"
+#include "platform/environment.h"
+#include "platform/facts.h"
+#include "platform/files.h"
+#include "platform/multimedia.h"
+#include "platform/special_folders.h"
 #include "tests/host/host_test_files.h"
 
 namespace {

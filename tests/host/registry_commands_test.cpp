@@ -34,12 +34,33 @@ TEST_F(RegistryCommandTest, CommandsReportTheirStatuses) {
       {"regdelkey3", "CURRENT_USER", 0},
       {"regdelkey4", "%NOPE%", 1},
   };
-  for (const auto& c : cases) EXPECT_EQ(ExecuteCommand(c.key, c.value, nullptr), c.status) << c.key;
+  for (const auto& c : cases)
+    EXPECT_EQ(ExecuteCommand(c.key, c.value, ProcedureFor(nullptr)), c.status) << c.key;
   EXPECT_TRUE(KeyExists("CURRENT_USER\\Software\\A\\B\\C"));
   EXPECT_FALSE(KeyExists("CURRENT_USER\\Software\\Missing"));
   EXPECT_EQ(Value("CURRENT_USER\\Software\\A\\B\\C\\num"), "#1");
   EXPECT_EQ(Value("CURRENT_USER\\Software\\A\\B\\C\\text"), "#1");
   EXPECT_EQ(Value("CURRENT_USER\\Software\\A\\B\\C\\"), "unnamed");
+}
+
+TEST_F(RegistryCommandTest, TextsAreStoredWithTheirTerminatingZero) {
+  // Other programs read the data as stored: a REG_SZ without its zero is a damaged value.
+  ASSERT_EQ(ExecuteCommand("regaddkey", "CURRENT_USER\\Software\\T", ProcedureFor(nullptr)), 0);
+  for (const char* text : {"abc", "##hash", ""}) {
+    SCOPED_TRACE(text);
+    ASSERT_EQ(ExecuteCommand("#CURRENT_USER\\Software\\T\\v", text, ProcedureFor(nullptr)), 0);
+    reg::OwnedKey key;
+    ASSERT_EQ(reg::OpenKey(reg::kCurrentUser, "Software\\T", key.Out()), reg::kSuccess);
+    char data[64];
+    memset(data, 'z', sizeof data);
+    uint32_t type = 0;
+    uint32_t size = sizeof data;
+    ASSERT_EQ(reg::QueryValue(key.Get(), "v", &type, data, &size), reg::kSuccess);
+    std::string stored = text[0] == '#' ? text + 1 : text;
+    EXPECT_EQ(type, reg::kTypeSz);
+    EXPECT_EQ(size, stored.size() + 1);
+    EXPECT_EQ(std::string(data, size), stored + std::string(1, '\0'));
+  }
 }
 
 TEST_F(RegistryCommandTest, FailedWriteStopsTheSectionAndDeletionCleansParents) {
@@ -58,9 +79,12 @@ TEST_F(RegistryCommandTest, RefusedKeysFailToCreateButNotToDelete) {
   ASSERT_EQ(CreateRegKey("LOCAL_MACHINE\\Software\\Locked\\Child", &key), 0);
   reg::CloseKey(key);
   host::DenyRegistryKey("HKEY_LOCAL_MACHINE\\Software\\Locked", true);
-  EXPECT_EQ(ExecuteCommand("regaddkey", "LOCAL_MACHINE\\Software\\Locked\\New", nullptr), 1);
-  EXPECT_EQ(ExecuteCommand("#LOCAL_MACHINE\\Software\\Locked\\v", "x", nullptr), 1);
-  EXPECT_EQ(ExecuteCommand("regdelkey", "LOCAL_MACHINE\\Software\\Locked", nullptr), 0);
+  EXPECT_EQ(
+      ExecuteCommand("regaddkey", "LOCAL_MACHINE\\Software\\Locked\\New", ProcedureFor(nullptr)),
+      1);
+  EXPECT_EQ(ExecuteCommand("#LOCAL_MACHINE\\Software\\Locked\\v", "x", ProcedureFor(nullptr)), 1);
+  EXPECT_EQ(ExecuteCommand("regdelkey", "LOCAL_MACHINE\\Software\\Locked", ProcedureFor(nullptr)),
+            0);
   host::DenyRegistryKey("HKEY_LOCAL_MACHINE\\Software\\Locked", false);
   EXPECT_TRUE(KeyExists("LOCAL_MACHINE\\Software\\Locked\\Child"));
 }
@@ -88,13 +112,14 @@ TEST_F(RegistryCommandTest, ProfileEntryWrites) {
       {"^%DIR%\\example.ini{Options}k", "%NOPE%", 1},
       {"^(FONTS){Options}k", "x", 1},
   };
-  for (const auto& c : cases) EXPECT_EQ(ExecuteCommand(c.key, c.value, nullptr), c.status) << c.key;
+  for (const auto& c : cases)
+    EXPECT_EQ(ExecuteCommand(c.key, c.value, ProcedureFor(nullptr)), c.status) << c.key;
   EXPECT_EQ(ReadIni("C:\\Example\\example.ini", "Options", "Level"), "2");
   EXPECT_EQ(ReadIni("C:\\Example\\example.ini", "Options", "Literal"), "<not a ref>");
   EXPECT_EQ(ReadIni("C:\\WINDOWS\\WIN.INI", "windows", "load"), "example.exe");
   EXPECT_EQ(ReadIni("C:\\WINDOWS\\relative.ini", "S", "k"), "in windows dir");
   host::DenyProfileWrites("C:\\Example\\example.ini", true);
-  EXPECT_EQ(ExecuteCommand("^%DIR%\\example.ini{Options}Level", "3", nullptr), 1);
+  EXPECT_EQ(ExecuteCommand("^%DIR%\\example.ini{Options}Level", "3", ProcedureFor(nullptr)), 1);
   EXPECT_EQ(ReadIni("C:\\Example\\example.ini", "Options", "Level"), "2");
 }
 

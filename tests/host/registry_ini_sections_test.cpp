@@ -11,11 +11,6 @@ namespace {
 
 class SectionsTest : public ScriptTest {
  protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    ResetIniTargets();
-  }
-
   // "<type>:<text>" of a value (DWORDs as their number), or "<none>".
   std::string Value(const char* keyPath, const char* name) {
     reg::Key key;
@@ -170,7 +165,7 @@ TEST_F(SectionsTest, RefusedValueWritesAreSkippedButRefusedDeletesStop) {
   EXPECT_EQ(ApplyRegistrySection(ScriptPath.c_str(), "d"), 1);
   EXPECT_EQ(Value(kExampleKey, "Old"), "sz:stays");
   // The single-value command reports the same refusal as a failure.
-  EXPECT_EQ(ExecuteCommand("#CURRENT_USER\\Software\\Example\\A", "1", nullptr), 1);
+  EXPECT_EQ(ExecuteCommand("#CURRENT_USER\\Software\\Example\\A", "1", ProcedureFor(nullptr)), 1);
 }
 
 TEST_F(SectionsTest, KeyEntryIsReadWith255Characters) {

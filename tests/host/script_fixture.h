@@ -10,11 +10,12 @@
 
 #include "app/builtins.h"
 #include "app/startup.h"
+#include "dispatch/dispatcher.h"
 #include "host_test_files.h"
 #include "platform/host/host_platform.h"
 #include "platform/profile.h"
 #include "registry/reg_path.h"
-#include "script/commands.h"
+#include "script/procedure.h"
 #include "script/section_runner.h"
 #include "script/vars.h"
 
@@ -44,9 +45,7 @@ class ScriptTest : public ::testing::Test {
 
   void WriteScript(const std::string& text) { WriteFile("script.ini", text); }
 
-  int Run(const char* section) {
-    return ForEachEntry(ScriptPath.c_str(), section, nullptr, ExecuteCommand);
-  }
+  int Run(const char* section) { return RunProcedure(section, ProcedureFor(MainWindow)); }
 
   // A variable's value, or "<none>" when there is no such variable.
   std::string Var(const char* name) {

@@ -17,11 +17,10 @@ struct Recorded {
   int failAt = -1;  // index of the call that returns 1
 };
 
-int Record(const char* key, const char* value, void* context) {
-  auto* recorded = static_cast<Recorded*>(context);
-  recorded->keys.push_back(key);
-  recorded->values.push_back(value);
-  return static_cast<int>(recorded->keys.size()) - 1 == recorded->failAt ? 1 : 0;
+int Record(const char* key, const char* value, Recorded& recorded) {
+  recorded.keys.push_back(key);
+  recorded.values.push_back(value);
+  return static_cast<int>(recorded.keys.size()) - 1 == recorded.failAt ? 1 : 0;
 }
 
 using SectionRunnerTest = ScriptTest;
@@ -52,11 +51,11 @@ TEST(QuoteRule, DoubledQuotesLoseOneAtEachEnd) {
 TEST_F(SectionRunnerTest, RunsEntriesInOrderUntilAHandlerFails) {
   WriteScript("[s]\none=1\ntwo=2\nthree=3\n[other]\nx=y\n");
   Recorded all;
-  EXPECT_EQ(ForEachEntry(ScriptPath.c_str(), "S", &all, Record), 0);
+  EXPECT_EQ(ForEachEntry(ScriptPath.c_str(), "S", all, Record), 0);
   EXPECT_EQ(all.keys, (std::vector<std::string>{"one", "two", "three"}));
   Recorded stopped;
   stopped.failAt = 1;
-  EXPECT_EQ(ForEachEntry(ScriptPath.c_str(), "s", &stopped, Record), 1);
+  EXPECT_EQ(ForEachEntry(ScriptPath.c_str(), "s", stopped, Record), 1);
   EXPECT_EQ(stopped.keys, (std::vector<std::string>{"one", "two"}));
 }
 
@@ -64,18 +63,18 @@ TEST_F(SectionRunnerTest, MissingFilesSectionsAndEmptyNamesAreEmptyProcedures) {
   WriteScript("[s]\none=1\n");
   for (const char* section : {"", "missing"}) {
     Recorded none;
-    EXPECT_EQ(ForEachEntry(ScriptPath.c_str(), section, &none, Record), 0);
+    EXPECT_EQ(ForEachEntry(ScriptPath.c_str(), section, none, Record), 0);
     EXPECT_TRUE(none.keys.empty());
   }
   Recorded none;
-  EXPECT_EQ(ForEachEntry("C:\\absent.ini", "s", &none, Record), 0);
+  EXPECT_EQ(ForEachEntry("C:\\absent.ini", "s", none, Record), 0);
   EXPECT_TRUE(none.keys.empty());
 }
 
 TEST_F(SectionRunnerTest, DuplicateKeysRunAgainWithTheFirstValue) {
   WriteScript("[s]\nRun=first\nrun=second\nquoted=\"\"\"\"\n");
   Recorded recorded;
-  ForEachEntry(ScriptPath.c_str(), "s", &recorded, Record);
+  ForEachEntry(ScriptPath.c_str(), "s", recorded, Record);
   EXPECT_EQ(recorded.values, (std::vector<std::string>{"first", "first", "\""}));
 }
 
@@ -86,7 +85,7 @@ TEST_F(SectionRunnerTest, KeysBeyondTheListBufferAreNotRun) {
   for (int i = 0; i < 100; ++i) script << "key_" << std::string(20, 'x') << (10000 + i) << "=v\n";
   WriteScript(script.str());
   Recorded recorded;
-  EXPECT_EQ(ForEachEntry(ScriptPath.c_str(), "s", &recorded, Record), 0);
+  EXPECT_EQ(ForEachEntry(ScriptPath.c_str(), "s", recorded, Record), 0);
   size_t used = 1;
   for (const std::string& key : recorded.keys) {
     EXPECT_EQ(key.size(), 29u) << "a cut name was run: " << key;
@@ -103,7 +102,7 @@ TEST_F(SectionRunnerTest, WritesIntoTheScriptChangeLaterValuesButNotTheEntryList
   // The first entry changes the second and adds a third: the run sees the new value of the
   // second but keeps the list it read at the start.
   struct Writer {
-    static int Handle(const char* key, const char* value, void* context) {
+    static int Handle(const char* key, const char* value, Recorded& context) {
       if (std::strcmp(key, "first") == 0) {
         profile::WriteString("s", "b", "changed", "C:\\script.ini");
         profile::WriteString("s", "added", "x", "C:\\script.ini");
@@ -111,7 +110,7 @@ TEST_F(SectionRunnerTest, WritesIntoTheScriptChangeLaterValuesButNotTheEntryList
       return Record(key, value, context);
     }
   };
-  ForEachEntry(ScriptPath.c_str(), "s", &recorded, Writer::Handle);
+  ForEachEntry(ScriptPath.c_str(), "s", recorded, Writer::Handle);
   EXPECT_EQ(recorded.keys, (std::vector<std::string>{"first", "b"}));
   EXPECT_EQ(recorded.values[1], "changed");
 }

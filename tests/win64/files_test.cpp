@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/system.h"
+#include "platform/files.h"
 #include "tests/win64/win_test_support.h"
 
 namespace {

@@ -1,5 +1,9 @@
 // Process, module and system facts, the environment and the multimedia interface under Wine.
-#include "platform/system.h"
+#include "platform/environment.h"
+#include "platform/facts.h"
+#include "platform/files.h"
+#include "platform/multimedia.h"
+#include "platform/special_folders.h"
 
 #include <ctype.h>
 #include <gtest/gtest.h>

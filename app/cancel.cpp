@@ -1,3 +1,0 @@
-#include "app/cancel.h"
-
-void* CancelSemaphore = nullptr;

@@ -1,0 +1,109 @@
+#include "dispatch/command_table.h"
+
+#include <string.h>
+
+#include "actions/launch.h"
+#include "platform/tstring.h"
+#include "registry/profile_write.h"
+#include "registry/reg_commands.h"
+#include "registry/sections.h"
+#include "registry/version_check.h"
+#include "script/control_flow.h"
+#include "script/script_state.h"
+
+namespace {
+
+using E = Expansion;
+using S = SectionUse;
+constexpr KeyTest W = KeyTest::kWord;
+constexpr KeyTest G = KeyTest::kSign;
+
+// In test order. No word is a prefix of another and none begins with a sign, so at most one
+// test passes for any key.
+const CommandRow kCommandTable[] = {
+    {"abort", W, Command::kAbort, [](const CommandCall&) { return 1; }, E::kUnused, E::kUnused,
+     S::kNone},
+    {"sendcommand", W, Command::kSendCommand, nullptr, E::kUnused, E::kParts, S::kNone},
+    {"sub", W, Command::kSub, [](const CommandCall& c) { return CommandSub(c.value, c.procedure); },
+     E::kUnused, E::kRefs, S::kProcedure},
+    {"^", G, Command::kProfileWrite,
+     [](const CommandCall& c) { return CommandWriteProfileEntry(c.operand, c.value); }, E::kParts,
+     E::kVars, S::kNone},
+    {"waitto", W, Command::kWaitTo, nullptr, E::kUnused, E::kRefs, S::kNone},
+    {"waitfor", W, Command::kWaitFor, nullptr, E::kUnused, E::kRefs, S::kNone},
+    {"mci", W, Command::kMci, nullptr, E::kUnused, E::kRefs, S::kNone},
+    {"%", G, Command::kAssign,
+     [](const CommandCall& c) { return CommandAssign(c.operand, c.value); }, E::kAsWritten,
+     E::kStored, S::kNone},
+    {"?", G, Command::kQuery,
+     [](const CommandCall& c) { return CommandQuery(c.operand, c.value, c.procedure); }, E::kParts,
+     E::kParts, S::kQuery},
+    {"reboot", W, Command::kReboot, nullptr, E::kUnused, E::kUnused, S::kNone},
+    {"restart", W, Command::kRestart, nullptr, E::kUnused, E::kUnused, S::kNone},
+    {"shutdown", W, Command::kShutdown, nullptr, E::kUnused, E::kUnused, S::kNone},
+    {"error", W, Command::kError, [](const CommandCall& c) { return CommandError(c.value); },
+     E::kUnused, E::kRefs, S::kErrorProcedure},
+    {"filedel", W, Command::kFileDel, nullptr, E::kUnused, E::kFull, S::kNone},
+    {"#", G, Command::kSetRegValue,
+     [](const CommandCall& c) { return CommandSetRegValue(c.operand, c.value); }, E::kRefs,
+     E::kRefs, S::kNone},
+    {"regaddkey", W, Command::kRegAddKey,
+     [](const CommandCall& c) { return CommandRegAddKey(c.value); }, E::kUnused, E::kRefs,
+     S::kNone},
+    {"regdelkey", W, Command::kRegDelKey,
+     [](const CommandCall& c) { return CommandRegDelKey(c.value); }, E::kUnused, E::kRefs,
+     S::kNone},
+    {"registry", W, Command::kRegistry,
+     [](const CommandCall& c) { return ApplyRegistrySection(ScriptPath.c_str(), c.value); },
+     E::kUnused, E::kAsWritten, S::kRegistrySection},
+    {"uninstall", W, Command::kUninstall,
+     [](const CommandCall& c) { return CommandUninstall(c.value, c.procedure); }, E::kUnused,
+     E::kRefs, S::kNone},
+    {"link", W, Command::kLink, nullptr, E::kUnused, E::kAsWritten, S::kLinkSection},
+    {"version", W, Command::kVersion,
+     [](const CommandCall& c) { return CommandVersion(c.value, c.procedure); }, E::kUnused,
+     E::kAsWritten, S::kVersionSection},
+    {"dialog", W, Command::kDialog, nullptr, E::kUnused, E::kAsWritten, S::kDialogSection},
+    // Belongs to dialog sections; as a procedure entry it does nothing.
+    {"checkspace", W, Command::kCheckSpace, [](const CommandCall&) { return 0; }, E::kUnused,
+     E::kUnused, S::kNone},
+    {":", G, Command::kCopyFiles, nullptr, E::kFull, E::kFull, S::kNone},
+    {"&", G, Command::kShortcut, nullptr, E::kFull, E::kFull, S::kNone},
+    {"ini", W, Command::kIni,
+     [](const CommandCall& c) { return ApplyIniSection(ScriptPath.c_str(), c.value); }, E::kUnused,
+     E::kAsWritten, S::kIniSection},
+    {"$", G, Command::kFontAdd, nullptr, E::kAsWritten, E::kFull, S::kNone},
+    {"fontdel", W, Command::kFontDel, nullptr, E::kUnused, E::kAsWritten, S::kNone},
+    {"@", G, Command::kProgman, nullptr, E::kParts, E::kRefs, S::kNone},
+    {"title", W, Command::kTitle, nullptr, E::kUnused, E::kRefs, S::kNone},
+    // The launcher expands the command line itself (ExpandFull).
+    {"run", W, Command::kRun,
+     [](const CommandCall& c) { return LaunchProgram(c.procedure.window, c.value, 1); }, E::kUnused,
+     E::kFull, S::kNone},
+    {"start", W, Command::kStart,
+     [](const CommandCall& c) { return LaunchProgram(c.procedure.window, c.value, 0); }, E::kUnused,
+     E::kFull, S::kNone},
+};
+
+bool Passes(const CommandRow& row, const char* key) {
+  if (row.test == KeyTest::kSign) return key[0] == row.word[0];
+  return StartsWithNoCase(key, row.word, strlen(row.word));
+}
+
+}  // namespace
+
+const CommandRow* CommandTable(size_t* count) {
+  *count = sizeof kCommandTable / sizeof kCommandTable[0];
+  return kCommandTable;
+}
+
+const CommandRow* MatchCommandRow(const char* key) {
+  for (const CommandRow& row : kCommandTable)
+    if (Passes(row, key)) return &row;
+  return nullptr;
+}
+
+Command MatchCommand(const char* key) {
+  const CommandRow* row = MatchCommandRow(key);
+  return row ? row->command : Command::kNone;
+}

@@ -1,0 +1,93 @@
+// The command table: one row per command, in the order its key tests are made. Matching reads
+// the word columns only and is a pure function of the key; the dispatcher calls the handler
+// column; tools that read scripts (the checker) read the expansion and section columns.
+#pragma once
+
+#include <stddef.h>
+
+#include "script/procedure.h"
+
+enum class Command {
+  kNone,  // no test passes: the entry is ignored
+  kAbort,
+  kSendCommand,
+  kSub,
+  kProfileWrite,  // "^"
+  kWaitTo,
+  kWaitFor,
+  kMci,
+  kAssign,  // "%"
+  kQuery,   // "?": conditional or switch
+  kReboot,
+  kRestart,
+  kShutdown,
+  kError,
+  kFileDel,
+  kSetRegValue,  // "#"
+  kRegAddKey,
+  kRegDelKey,
+  kRegistry,
+  kUninstall,
+  kLink,
+  kVersion,
+  kDialog,
+  kCheckSpace,
+  kCopyFiles,  // ":"
+  kShortcut,   // "&"
+  kIni,
+  kFontAdd,  // "$"
+  kFontDel,
+  kProgman,  // "@"
+  kTitle,
+  kRun,
+  kStart,
+};
+
+// How a key test compares: a word over its own length without regard to ASCII case, or a sign
+// with the key's first character exactly.
+enum class KeyTest { kWord, kSign };
+
+// What the command does with a text before it uses it.
+enum class Expansion {
+  kUnused,     // the command does not look at it
+  kAsWritten,  // reaches the command exactly as read
+  kVars,       // ExpandVars
+  kRefs,       // ExpandRefs
+  kFull,       // ExpandFull
+  kParts,      // split first; each part has its own rule (see the command's family)
+  kStored,     // kept unexpanded in a variable, expanded at each use
+};
+
+// Which section, if any, the value names.
+enum class SectionUse {
+  kNone,
+  kProcedure,        // a section run as a procedure
+  kErrorProcedure,   // a procedure run later, when the start section fails
+  kQuery,            // conditional: a procedure; switch: a case section whose values do
+  kRegistrySection,  // "key", "root", "default", "delete..." and values
+  kIniSection,       // "inifile", "section" and entries
+  kVersionSection,   // "company", "product", "version" and three outcome procedures
+  kDialogSection,    // "resid", control entries, "run", "button...", "ok..."
+  kLinkSection,      // the shortcut's properties
+};
+
+using CommandHandler = int (*)(const CommandCall& call);
+
+struct CommandRow {
+  const char* word;  // a command word, or a one-character sign
+  KeyTest test;
+  Command command;
+  // Null: matched, and not carried out in this build (status 0).
+  CommandHandler handler;
+  Expansion operand;
+  Expansion value;
+  SectionUse section;
+};
+
+// The rows in test order, and how many there are.
+const CommandRow* CommandTable(size_t* count);
+
+// The first row whose key test `key` passes, or null.
+const CommandRow* MatchCommandRow(const char* key);
+// The command of that row, kNone when no test passes.
+Command MatchCommand(const char* key);

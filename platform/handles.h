@@ -1,0 +1,15 @@
+// Opaque handle types the engine passes on without looking inside. Each points at a distinct
+// incomplete type, so a window handed where a process or a semaphore is expected does not
+// compile. Only platform/ turns them back into the system's own handles.
+#pragma once
+
+struct WindowObject;
+struct ProcessObject;
+struct SemaphoreObject;
+
+// A window a section runs in the name of (HWND on Windows).
+using WindowHandle = WindowObject*;
+// A started process (a process HANDLE on Windows).
+using ProcessHandle = ProcessObject*;
+// A counting semaphore (a semaphore HANDLE on Windows).
+using SemaphoreHandle = SemaphoreObject*;

@@ -1,0 +1,23 @@
+#include "script/script_state.h"
+
+#include "script/vars.h"
+
+TString ScriptPath;
+WindowHandle MainWindow = nullptr;
+TString ErrorSection;
+TString CaseValue;
+TString DefaultCase;
+bool CaseMatched = false;
+TString IniTargetFile;
+TString IniTargetSection;
+
+void ResetScriptState() {
+  ErrorSection.clear();
+  CaseValue.clear();
+  DefaultCase.clear();
+  CaseMatched = false;
+  IniTargetFile.clear();
+  IniTargetSection.clear();
+  delete Vars;
+  Vars = nullptr;
+}
