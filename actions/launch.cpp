@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "platform/launch.h"
+#include "platform/messages.h"
 #include "script/expansion.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/messages.h"
+#include "platform/handles.h"
 #include "platform/tstring.h"
 
 // The working directory is built in a MAX_PATH buffer. A file part that does not fit it

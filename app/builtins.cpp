@@ -4,7 +4,7 @@
 
 #include "platform/facts.h"
 #include "platform/files.h"
-#include "registry/reg_path.h"
+#include "notation/reg_path.h"
 #include "script/vars.h"
 
 uint32_t PlatformId = 0;

@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "platform/messages.h"
+#include "platform/handles.h"
 #include "platform/owned.h"
 
 namespace shell {

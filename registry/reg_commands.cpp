@@ -1,7 +1,7 @@
 #include "registry/reg_commands.h"
 
 #include "platform/tstring.h"
-#include "registry/reg_path.h"
+#include "notation/reg_path.h"
 #include "script/expansion.h"
 
 int CommandSetRegValue(const char* valuePath, const char* value) {

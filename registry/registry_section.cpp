@@ -2,7 +2,7 @@
 
 #include "platform/profile.h"
 #include "platform/registry.h"
-#include "registry/reg_path.h"
+#include "notation/reg_path.h"
 #include "registry/sections.h"
 #include "script/expansion.h"
 #include "script/section_runner.h"

@@ -4,7 +4,7 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/tstring.h"
-#include "registry/reg_path.h"
+#include "notation/reg_path.h"
 #include "script/expansion.h"
 #include "script/script_state.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/profile.h"
 #include "platform/special_folders.h"
-#include "registry/reg_path.h"
+#include "notation/reg_path.h"
 #include "script/vars.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "script/expansion.h"
 
-#include "registry/reg_path.h"
+#include "notation/reg_path.h"
 #include "script_fixture.h"
 
 namespace {

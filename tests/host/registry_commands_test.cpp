@@ -1,4 +1,4 @@
-#include "registry/reg_path.h"
+#include "notation/reg_path.h"
 #include "script_fixture.h"
 
 namespace {

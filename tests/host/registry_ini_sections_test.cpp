@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/registry.h"
-#include "registry/reg_path.h"
+#include "notation/reg_path.h"
 #include "registry/sections.h"
 #include "script_fixture.h"
 

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "registry/reg_path.h"
+#include "notation/reg_path.h"
 #include "script_fixture.h"
 
 namespace {

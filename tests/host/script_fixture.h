@@ -14,7 +14,7 @@
 #include "host_test_files.h"
 #include "platform/host/host_platform.h"
 #include "platform/profile.h"
-#include "registry/reg_path.h"
+#include "notation/reg_path.h"
 #include "script/procedure.h"
 #include "script/section_runner.h"
 #include "script/vars.h"

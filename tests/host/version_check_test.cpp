@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "registry/reg_path.h"
+#include "notation/reg_path.h"
 #include "script_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "registry/reg_path.h"
+#include "notation/reg_path.h"
 
 #include <string.h>
 
