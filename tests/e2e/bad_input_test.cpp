@@ -114,11 +114,15 @@ TEST_F(BadInputTest, EndlessRecursionEnds) {
 // Self-referencing texts fail to expand instead of substituting without end.
 TEST_F(BadInputTest, SelfReferencesFailToExpand) {
   RegWriteString(HKEY_CURRENT_USER, KeyPath(), "Self", Expand("<$KEY\\Self>"));
+  // A profile entry whose reference leads back to itself through a variable.
+  ASSERT_TRUE(WritePrivateProfileStringA("p", "k", Expand("<^$DIR\\s.ini{p}%A%>").c_str(),
+                                         Expand("$DIR\\s.ini").c_str()));
   const char* const cases[] = {
       "%A=x%A%\n^$RESULTS{r}a=%A%",
       "%P=%Q%\n%Q=%P%\n^$RESULTS{r}p=%P%",
       "%G=%G%%G%\n^$RESULTS{r}g=%G%",
       "#$KEY\\out=<$KEY\\Self>",
+      "%A=<^$DIR\\s.ini{p}k>\nsub=<^$DIR\\s.ini{p}%A%>",
   };
   for (const char* entries : cases) {
     SCOPED_TRACE(entries);

@@ -17,15 +17,16 @@ constexpr const char* kMarkerSections =
     "[on_error]\n^$RESULTS{ran}on_error=1\n"
     "[first_error]\n^$RESULTS{ran}first_error=1\n"
     "[sets_error]\nerror=on_error\n"
-    "[failing_error]\n^$RESULTS{ran}failing_error=1\nabort=\n^$RESULTS{ran}failing_error_end=1\n";
+    "[failing_error]\n^$RESULTS{ran}failing_error=1\nabort=\n^$RESULTS{ran}failing_error_end=1\n"
+    "[renaming_error]\nerror=another_error_section\n^$RESULTS{ran}renaming_error_end=1\n";
 
 class ErrorSectionTest : public InstallerTest, public ::testing::WithParamInterface<ErrorCase> {
  protected:
   // Which of the marker entries the run wrote, comma-separated.
   std::string Ran() const {
     std::string ran;
-    for (const char* marker :
-         {"main_end", "on_error", "first_error", "failing_error", "failing_error_end"}) {
+    for (const char* marker : {"main_end", "on_error", "first_error", "failing_error",
+                               "failing_error_end", "renaming_error_end"}) {
       if (Result("ran", marker) != kMissing) ran += std::string(ran.empty() ? "" : ",") + marker;
     }
     return ran;
@@ -50,6 +51,8 @@ const ErrorCase kErrorCases[] = {
     {"ErrorNamedInsideACalledSection", "sub=sets_error\nabort=", "on_error"},
     {"FailingErrorSectionStopsQuietly", "error=failing_error\nabort=", "failing_error"},
     {"ErrorSectionThatDoesNotExist", "error=no_such_section\nabort=", ""},
+    // The running error section names another for later and still runs to its end.
+    {"ErrorSectionNamingAnother", "error=renaming_error\nabort=", "renaming_error_end"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ErrorSectionTest, ::testing::ValuesIn(kErrorCases),
