@@ -4,7 +4,9 @@ target_compile_options(tallow_core PRIVATE -Os -ffunction-sections -fdata-sectio
   -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
 target_compile_definitions(tallow_core PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX __USE_MINGW_ANSI_STDIO=0
   _WIN32_WINNT=0x0501 WINVER=0x0501)
-target_link_libraries(tallow_core PUBLIC user32 gdi32 advapi32 shell32 ole32 winmm lz32 kernel32)
+# Only DLLs that Windows always takes from the system directory are imported; winmm and lz32
+# are loaded at first use (platform/win32/system_dlls.h).
+target_link_libraries(tallow_core PUBLIC user32 gdi32 advapi32 shell32 ole32 kernel32)
 
 file(GLOB TALLOW_WIN32_MAIN CONFIGURE_DEPENDS app/win32/*.cpp)
 

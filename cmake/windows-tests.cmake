@@ -44,4 +44,15 @@ if(E2E_TEST_SOURCES)
   set_target_properties(record_args PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   target_link_options(record_args PRIVATE -static)
   add_dependencies(e2e_tests record_args)
+  # For the DLL-planting tests, which copy them into scratch directories only: a DLL that leaves
+  # a marker when it is loaded, and a program that loads DLLs the ways the installer does.
+  add_library(dll_marker SHARED ${CMAKE_CURRENT_SOURCE_DIR}/e2e/helper/dll_marker.cpp)
+  set_target_properties(dll_marker PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  # Undecorated export names, as the system DLLs have them in 32-bit builds too.
+  target_link_options(dll_marker PRIVATE -static -Wl,--kill-at)
+  add_executable(system_dll_probe ${CMAKE_CURRENT_SOURCE_DIR}/e2e/helper/system_dll_probe.cpp)
+  set_target_properties(system_dll_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  target_link_libraries(system_dll_probe PRIVATE tallow_core)
+  target_link_options(system_dll_probe PRIVATE -static)
+  add_dependencies(e2e_tests dll_marker system_dll_probe)
 endif()
