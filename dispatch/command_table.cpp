@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "actions/file_copy.h"
 #include "actions/launch.h"
 #include "platform/tstring.h"
 #include "registry/profile_write.h"
@@ -43,7 +44,9 @@ const CommandRow kCommandTable[] = {
     {"shutdown", W, Command::kShutdown, nullptr, E::kUnused, E::kUnused, S::kNone},
     {"error", W, Command::kError, [](const CommandCall& c) { return CommandError(c.value); },
      E::kUnused, E::kRefs, S::kErrorProcedure},
-    {"filedel", W, Command::kFileDel, nullptr, E::kUnused, E::kFull, S::kNone},
+    {"filedel", W, Command::kFileDel,
+     [](const CommandCall& c) { return CommandFileDelete(c.value); }, E::kUnused, E::kFull,
+     S::kNone},
     {"#", G, Command::kSetRegValue,
      [](const CommandCall& c) { return CommandSetRegValue(c.operand, c.value); }, E::kRefs,
      E::kRefs, S::kNone},
@@ -67,7 +70,9 @@ const CommandRow kCommandTable[] = {
     // Belongs to dialog sections; as a procedure entry it does nothing.
     {"checkspace", W, Command::kCheckSpace, [](const CommandCall&) { return 0; }, E::kUnused,
      E::kUnused, S::kNone},
-    {":", G, Command::kCopyFiles, nullptr, E::kFull, E::kFull, S::kNone},
+    {":", G, Command::kCopyFiles,
+     [](const CommandCall& c) { return CommandCopyFiles(c.operand, c.value); }, E::kFull, E::kFull,
+     S::kNone},
     {"&", G, Command::kShortcut, nullptr, E::kFull, E::kFull, S::kNone},
     {"ini", W, Command::kIni,
      [](const CommandCall& c) { return ApplyIniSection(ScriptPath.c_str(), c.value); }, E::kUnused,

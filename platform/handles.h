@@ -6,6 +6,7 @@
 struct WindowObject;
 struct ProcessObject;
 struct SemaphoreObject;
+struct FindObject;
 
 // A window a section runs in the name of (HWND on Windows).
 using WindowHandle = WindowObject*;
@@ -13,3 +14,5 @@ using WindowHandle = WindowObject*;
 using ProcessHandle = ProcessObject*;
 // A counting semaphore (a semaphore HANDLE on Windows).
 using SemaphoreHandle = SemaphoreObject*;
+// A directory search in progress (a FindFirstFileA handle on Windows).
+using FindHandle = FindObject*;

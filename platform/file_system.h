@@ -1,0 +1,60 @@
+// Files and directories: searching, creating and deleting them, and putting a finished file in
+// place of another.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/handles.h"
+#include "platform/owned.h"
+#include "platform/paths.h"
+
+namespace files {
+
+// Attribute bits as Windows reports them (and DOS find masks use them).
+constexpr unsigned kReadOnly = 1;
+constexpr unsigned kHidden = 2;
+constexpr unsigned kSystem = 4;
+constexpr unsigned kDirectory = 16;
+constexpr unsigned kArchive = 32;
+// GetFileAttributesA's answer for a path that names nothing.
+constexpr uint32_t kNoAttributes = 0xFFFFFFFFu;
+
+struct FindEntry {
+  char name[sys::kMaxPath];  // the entry's name in its directory, never cut
+  unsigned attributes;
+};
+
+// FindFirstFileA: the first entry matching `pattern` (wildcards "*" and "?" in its last name),
+// "." and ".." included; null when nothing matches or the search cannot start.
+FindHandle FindFirstEntry(const char* pattern, FindEntry* entry);
+// FindNextFileA: false when there are no more entries.
+bool FindNextEntry(FindHandle search, FindEntry* entry);
+// FindClose; a null search is ignored.
+void CloseFind(FindHandle search);
+
+struct FindCloser {
+  static constexpr FindHandle kNull = nullptr;
+  static void Close(FindHandle search) { CloseFind(search); }
+};
+using OwnedFind = TOwned<FindHandle, FindCloser>;
+
+// CreateDirectoryA(path, default security); true when it was made.
+bool MakeDirectory(const char* path);
+// DeleteFileA: fails for a read-only file, a directory, or a file in use.
+bool RemoveFile(const char* path);
+// RemoveDirectoryA: fails unless the directory is empty.
+bool RemoveEmptyDirectory(const char* path);
+// GetFileAttributesA: kNoAttributes when the path names nothing.
+uint32_t ReadAttributes(const char* path);
+
+// GetTempFileNameA(directory, "tlw", 0): creates an empty file of a new name in `directory`
+// and writes its path (at most sys::kMaxPath characters with the NUL). False when none could be
+// made.
+bool MakeTempFileIn(const char* directory, char* path);
+// Puts the file `from` in the place of `to` (replacing a file there) as one rename where the
+// system offers it (MoveFileExA with MOVEFILE_REPLACE_EXISTING); false, with both files left as
+// they were, when `to` cannot be replaced (read-only, in use, a directory).
+bool MoveReplacing(const char* from, const char* to);
+
+}  // namespace files

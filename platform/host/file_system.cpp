@@ -1,0 +1,223 @@
+// File and directory services of the host platform, inside the sandbox: every path is resolved
+// by the drive mapping, and every call reaches its entry through the directory that holds it.
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/host/file_attributes.h"
+#include "platform/host/sandbox.h"
+#include "platform/tstring.h"
+
+struct FindObject {
+  std::vector<files::FindEntry> entries;
+  size_t next = 0;
+};
+
+namespace files {
+namespace {
+
+using host::internal::Location;
+
+bool HasWildcards(const std::string& name) {
+  return name.find_first_of("*?") != std::string::npos;
+}
+
+bool AddEntry(FindObject* search, const char* name, const struct stat& info) {
+  files::FindEntry entry;
+  size_t length = strlen(name);
+  if (length >= sizeof entry.name) return false;
+  memcpy(entry.name, name, length + 1);
+  entry.attributes = host::internal::AttributesOf(info);
+  search->entries.push_back(entry);
+  return true;
+}
+
+// Windows lists a directory's "." and ".." first; the rest in name order here, so that runs
+// are repeatable.
+bool ListsBefore(const files::FindEntry& a, const files::FindEntry& b) {
+  auto rank = [](const char* name) {
+    return strcmp(name, ".") == 0 ? 0 : strcmp(name, "..") == 0 ? 1 : 2;
+  };
+  int ra = rank(a.name), rb = rank(b.name);
+  if (ra != rb) return ra < rb;
+  for (size_t i = 0;; ++i) {
+    char ca = AsciiLower(a.name[i]), cb = AsciiLower(b.name[i]);
+    if (ca != cb || !ca) return ca < cb;
+  }
+}
+
+void ListMatches(const Location& location, FindObject* search) {
+  int listing = openat(location.directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* dir = fdopendir(listing);
+  if (!dir) {
+    close(listing);
+    return;
+  }
+  // The root of a drive has no "." or ".." entries.
+  bool root = location.fullPath().names.size() <= 1;
+  while (const dirent* entry = readdir(dir)) {
+    bool dots = !strcmp(entry->d_name, ".") || !strcmp(entry->d_name, "..");
+    if (dots && root) continue;
+    if (!host::internal::MatchesPattern(location.name(), entry->d_name)) continue;
+    struct stat info;
+    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISLNK(info.st_mode)) continue;  // the sandbox never follows a link
+    AddEntry(search, entry->d_name, info);
+  }
+  closedir(dir);
+  std::sort(search->entries.begin(), search->entries.end(), ListsBefore);
+}
+
+bool StatEntry(const Location& location, struct stat* info) {
+  return location.Stat(info) && !S_ISLNK(info->st_mode);
+}
+
+bool IsReadOnly(const struct stat& info) {
+  return !(info.st_mode & S_IWUSR);
+}
+
+}  // namespace
+
+FindHandle FindFirstEntry(const char* pattern, FindEntry* entry) {
+  Location location;
+  if (!host::internal::Resolve(pattern, &location) || location.name() == ".") return nullptr;
+  FindObject* search = new FindObject;
+  if (HasWildcards(location.name())) {
+    ListMatches(location, search);
+  } else {
+    struct stat info;
+    if (StatEntry(location, &info) && (!location.directoryOnly() || S_ISDIR(info.st_mode)))
+      AddEntry(search, location.name().c_str(), info);
+  }
+  if (!FindNextEntry(search, entry)) {
+    delete search;
+    return nullptr;
+  }
+  return search;
+}
+
+bool FindNextEntry(FindHandle search, FindEntry* entry) {
+  if (!search || search->next >= search->entries.size()) return false;
+  *entry = search->entries[search->next++];
+  return true;
+}
+
+void CloseFind(FindHandle search) {
+  delete search;
+}
+
+bool MakeDirectory(const char* path) {
+  Location location;
+  if (!host::internal::Resolve(path, &location) || location.name() == ".") return false;
+  return mkdirat(location.directory(), location.name().c_str(), 0777) == 0;
+}
+
+bool RemoveFile(const char* path) {
+  Location location;
+  struct stat info;
+  if (!host::internal::Resolve(path, &location) || !location.Stat(&info)) return false;
+  // Windows refuses to delete a read-only file or a directory this way.
+  if (S_ISDIR(info.st_mode) || IsReadOnly(info)) return false;
+  if (unlinkat(location.directory(), location.name().c_str(), 0) != 0) return false;
+  host::internal::ForgetAttributes(info);
+  return true;
+}
+
+bool RemoveEmptyDirectory(const char* path) {
+  Location location;
+  struct stat info;
+  if (!host::internal::Resolve(path, &location) || location.name() == "." ||
+      !StatEntry(location, &info) || !S_ISDIR(info.st_mode))
+    return false;
+  if (unlinkat(location.directory(), location.name().c_str(), AT_REMOVEDIR) != 0) return false;
+  host::internal::ForgetAttributes(info);
+  return true;
+}
+
+uint32_t ReadAttributes(const char* path) {
+  Location location;
+  struct stat info;
+  if (!host::internal::Resolve(path, &location) || !StatEntry(location, &info))
+    return kNoAttributes;
+  return host::internal::AttributesOf(info);
+}
+
+bool MakeTempFileIn(const char* directory, char* path) {
+  Location location;
+  if (!host::internal::Resolve(directory, &location)) return false;
+  int folder = location.Open(O_RDONLY | O_DIRECTORY);
+  if (folder < 0) return false;
+  // As GetTempFileNameA: the prefix, up to four hex digits of a number, ".tmp".
+  static unsigned counter = 0;
+  bool made = false;
+  for (int attempt = 0; attempt < 0x10000 && !made; ++attempt) {
+    counter = (counter % 0xFFFF) + 1;
+    char name[16];
+    snprintf(name, sizeof name, "tlw%X.tmp", counter);
+    int file = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (file < 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    close(file);
+    size_t length = strlen(directory);
+    bool separator = length > 0 && (directory[length - 1] == '\\' || directory[length - 1] == '/');
+    std::string full = std::string(directory) + (separator ? "" : "\\") + name;
+    if (full.size() >= sys::kMaxPath) {
+      unlinkat(folder, name, 0);
+      break;
+    }
+    memcpy(path, full.c_str(), full.size() + 1);
+    made = true;
+  }
+  close(folder);
+  return made;
+}
+
+bool MoveReplacing(const char* from, const char* to) {
+  Location source;
+  Location target;
+  struct stat info;
+  if (!host::internal::Resolve(from, &source) || !StatEntry(source, &info) ||
+      !host::internal::Resolve(to, &target) || target.name() == ".")
+    return false;
+  struct stat existing;
+  if (target.Stat(&existing) &&
+      (S_ISDIR(existing.st_mode) || IsReadOnly(existing) || S_ISLNK(existing.st_mode)))
+    return false;
+  bool replaced = target.Stat(&existing);
+  if (renameat(source.directory(), source.name().c_str(), target.directory(),
+               target.name().c_str()) != 0)
+    return false;
+  if (replaced) host::internal::ForgetAttributes(existing);
+  return true;
+}
+
+}  // namespace files
+
+namespace host {
+
+bool SetFileAttributes(const char* windowsPath, unsigned attributes) {
+  internal::Location location;
+  struct stat info;
+  if (!internal::Resolve(windowsPath, &location) || !location.Stat(&info) || S_ISLNK(info.st_mode))
+    return false;
+  mode_t mode = info.st_mode & 07777;
+  mode = (attributes & files::kReadOnly) ? (mode & ~0222) : (mode | 0200);
+  if (fchmodat(location.directory(), location.name().c_str(), mode, 0) != 0) return false;
+  internal::SetHiddenAndSystem(info, attributes);
+  return true;
+}
+
+}  // namespace host
