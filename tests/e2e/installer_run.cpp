@@ -47,16 +47,37 @@ std::string TestName() {
   return name;
 }
 
-}  // namespace
-
 std::string TestProgramDir() {
   char path[MAX_PATH];
   DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
   return DirectoryOf(std::string(path, length));
 }
 
+}  // namespace
+
+std::string ProgramsDir() {
+  char path[MAX_PATH];
+  DWORD length = GetEnvironmentVariableA(kProgramsDirVariable, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return TestProgramDir();
+  std::string dir(path, length);
+  if (dir.back() == '\\') dir.pop_back();
+  return dir;
+}
+
 std::string BuiltProgram(const char* name) {
-  return TestProgramDir() + "\\" + name;
+  return ProgramsDir() + "\\" + name;
+}
+
+bool InstallerIs32Bit() {
+  static const bool is32Bit = [] {
+    DWORD type = 0;
+    return GetBinaryTypeA(BuiltProgram("tallow.exe").c_str(), &type) && type == SCS_32BIT_BINARY;
+  }();
+  return is32Bit;
+}
+
+REGSAM InstallerView() {
+  return InstallerIs32Bit() ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
 }
 
 bool FileExists(const std::string& path) {
@@ -157,17 +178,19 @@ std::string ReadProfile(const std::string& file, const char* section, const char
   return buffer;
 }
 
-bool RegKeyExists(HKEY root, const std::string& subkey) {
+bool RegKeyExists(HKEY root, const std::string& subkey, REGSAM view) {
   HKEY key;
-  if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
 }
 
 bool RegReadValue(HKEY root, const std::string& subkey, const char* name, DWORD* type,
-                  std::string* data) {
+                  std::string* data, REGSAM view) {
   HKEY key;
-  if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS) {
+    return false;
+  }
   char buffer[4096];
   DWORD size = sizeof buffer;
   LONG result = RegQueryValueExA(key, name, nullptr, type, reinterpret_cast<BYTE*>(buffer), &size);
@@ -180,38 +203,39 @@ bool RegReadValue(HKEY root, const std::string& subkey, const char* name, DWORD*
   return true;
 }
 
-void RegWriteString(HKEY root, const std::string& subkey, const char* name,
-                    const std::string& text) {
+void RegWriteString(HKEY root, const std::string& subkey, const char* name, const std::string& text,
+                    REGSAM view) {
   HKEY key;
-  ASSERT_EQ(
-      RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-      ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
   RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                  static_cast<DWORD>(text.size() + 1));
   RegCloseKey(key);
 }
 
-void RegWriteDword(HKEY root, const std::string& subkey, const char* name, DWORD number) {
+void RegWriteDword(HKEY root, const std::string& subkey, const char* name, DWORD number,
+                   REGSAM view) {
   HKEY key;
-  ASSERT_EQ(
-      RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-      ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
   RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
   RegCloseKey(key);
 }
 
-void RegDeleteTreeIfPresent(HKEY root, const std::string& subkey) {
+void RegDeleteTreeIfPresent(HKEY root, const std::string& subkey, REGSAM view) {
   HKEY key;
-  if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_ALL_ACCESS | view, &key) != ERROR_SUCCESS) return;
   char name[256];
   // Each deletion moves the next child to index 0.
   while (RegEnumKeyA(key, 0, name, sizeof name) == ERROR_SUCCESS) {
     std::string child = subkey + "\\" + name;
-    RegDeleteTreeIfPresent(root, child);
-    if (RegKeyExists(root, child)) break;  // cannot be removed; do not loop forever
+    RegDeleteTreeIfPresent(root, child, view);
+    if (RegKeyExists(root, child, view)) break;  // cannot be removed; do not loop forever
   }
   RegCloseKey(key);
-  RegDeleteKeyA(root, subkey.c_str());
+  RegDeleteKeyExA(root, subkey.c_str(), view, 0);
 }
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {

@@ -14,10 +14,21 @@
 
 namespace e2e {
 
-// Directory of this test program, without a trailing backslash. The installers are built there.
-std::string TestProgramDir();
-// The installer named `name` (e.g. "tallow.exe") beside this test program.
+// Environment variable naming the directory of the programs under test (tallow.exe,
+// tallow_strings.exe and the helper programs the tests start). Unset, they are the ones built
+// beside this test program; the 32-bit lane points this 64-bit driver at the i686 build's.
+constexpr const char* kProgramsDirVariable = "TALLOW_E2E_PROGRAMS";
+
+// Directory of the programs under test, without a trailing backslash.
+std::string ProgramsDir();
+// The program under test named `name` (e.g. "tallow.exe").
 std::string BuiltProgram(const char* name);
+// The installer under test is a 32-bit program. Under a 64-bit Windows it then sees the 32-bit
+// views (WOW64): HKLM\Software is HKLM\Software\Wow6432Node to a 64-bit program, its system
+// directory is the 64-bit one's SysWOW64, its program files folder "Program Files (x86)".
+bool InstallerIs32Bit();
+// The registry view of the installer under test: KEY_WOW64_32KEY or KEY_WOW64_64KEY.
+REGSAM InstallerView();
 bool FileExists(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 // The whole file; empty when it cannot be read.
@@ -60,16 +71,19 @@ RunOutcome RunProgram(const std::string& exe, const std::vector<std::string>& ar
 constexpr const char* kMissing = "<missing>";
 std::string ReadProfile(const std::string& file, const char* section, const char* key);
 
-// Registry (HKEY_CURRENT_USER and friends through the real API).
-bool RegKeyExists(HKEY root, const std::string& subkey);
+// Registry (HKEY_CURRENT_USER and friends through the real API), by default in the view of the
+// installer under test, so that a test reads and prepares what the installer sees. The views
+// differ only under HKLM\Software.
+bool RegKeyExists(HKEY root, const std::string& subkey, REGSAM view = InstallerView());
 // The value's type and raw bytes (a string without its terminating zero).
 bool RegReadValue(HKEY root, const std::string& subkey, const char* name, DWORD* type,
-                  std::string* data);
-void RegWriteString(HKEY root, const std::string& subkey, const char* name,
-                    const std::string& text);
-void RegWriteDword(HKEY root, const std::string& subkey, const char* name, DWORD number);
+                  std::string* data, REGSAM view = InstallerView());
+void RegWriteString(HKEY root, const std::string& subkey, const char* name, const std::string& text,
+                    REGSAM view = InstallerView());
+void RegWriteDword(HKEY root, const std::string& subkey, const char* name, DWORD number,
+                   REGSAM view = InstallerView());
 // Deletes the key with everything below it; nothing happens when it does not exist.
-void RegDeleteTreeIfPresent(HKEY root, const std::string& subkey);
+void RegDeleteTreeIfPresent(HKEY root, const std::string& subkey, REGSAM view = InstallerView());
 
 // Replaces every occurrence of `from` in `text` by `to`.
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);

@@ -126,7 +126,7 @@ TEST_F(LaunchTest, RunWaitsAndStartsTheProgramInItsOwnDirectory) {
   // No wait here: the program has ended because "run" waited for it.
   std::map<std::string, std::string> record = ReadRecord(record_);
   EXPECT_EQ(record["ended"], "1");
-  EXPECT_EQ(Lower(record["cwd"]), Lower(TestProgramDir()));
+  EXPECT_EQ(Lower(record["cwd"]), Lower(ProgramsDir()));
   EXPECT_EQ(record["argc"], "3");
   EXPECT_EQ(record["arg2"], "a");
   EXPECT_EQ(record["arg3"], "b");
@@ -270,8 +270,8 @@ class VersionTest : public InstallerTest {
     HKEY key;
     std::string path = std::string(kCompanyKey) + "\\Tool";
     if (name) path += std::string("\\") + name;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS | InstallerView(), nullptr, &key, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(key);
   }
