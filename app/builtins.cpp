@@ -2,13 +2,11 @@
 
 #include <string.h>
 
+#include "notation/reg_path.h"
 #include "platform/facts.h"
 #include "platform/files.h"
-#include "notation/reg_path.h"
+#include "script/script_state.h"
 #include "script/vars.h"
-
-uint32_t PlatformId = 0;
-TString FontsKey;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "platform/tstring.h"
+#include "script/script_state.h"
 
 constexpr const char* kProgramFilesValue =
     "LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\ProgramFilesDir";
@@ -14,10 +15,6 @@ constexpr const char* kFontsKeyNt = "Software\\Microsoft\\Windows NT\\CurrentVer
 constexpr const char* kFontsKeyWindows = "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
 // Find-first mask for the fonts directory: read-only, hidden, system and directory entries.
 constexpr unsigned kFontDirSearchMask = 23;
-
-extern uint32_t PlatformId;
-// Path of the system font list below the local-machine root.
-extern TString FontsKey;
 
 // Creates Vars with the built-ins from the executable's full path and records the platform
 // facts; on NT it also asks for the shutdown privilege. Nothing here can fail the start-up.

@@ -10,6 +10,8 @@ TString DefaultCase;
 bool CaseMatched = false;
 TString IniTargetFile;
 TString IniTargetSection;
+uint32_t PlatformId = 0;
+TString FontsKey;
 
 void ResetScriptState() {
   ErrorSection.clear();

@@ -2,6 +2,8 @@
 // tests, the host runner and the checker run many scripts in one process.
 #pragma once
 
+#include <stdint.h>
+
 #include "platform/handles.h"
 #include "platform/tstring.h"
 
@@ -18,6 +20,11 @@ extern bool CaseMatched;
 // The expanded target of the last "ini" command; set afresh by each one, read by its entries.
 extern TString IniTargetFile;
 extern TString IniTargetSection;
+
+// The platform facts of the run, recorded before the start section: the platform identifier
+// (2 on NT) and the path of the system font list below the local-machine root.
+extern uint32_t PlatformId;
+extern TString FontsKey;
 
 // Back to the state before any script ran: no error section, switch state or ini target, no
 // variable table. The run's inputs, ScriptPath and MainWindow, are set by the program entry
