@@ -166,24 +166,29 @@ TEST_F(DllPlantingTest, LoaderFunctionsWorkAndComeFromTheSystemDirectory) {
                           scratch_.File("copy.txt")})));
   EXPECT_EQ(ReadFileBytes(scratch_.File("copy.txt")), text);
   EXPECT_EQ(Record("loader", "lz"), std::to_string(text.size()));
-  // The planted copy would answer nothing; the real one counts the devices.
+  // The planted copies would answer nothing; the real winmm counts the devices.
   EXPECT_NE(Record("loader", "mci").find_first_of("0123456789"), std::string::npos)
       << Record("loader", "mci");
   EXPECT_EQ(Loaded(), std::vector<std::string>());
 }
 
-// The installer from a folder holding every planted DLL, on a script that uses each DLL a
-// command reaches today (no command copies files yet: the loader test above covers lz32.dll).
+// The installer from a folder holding every planted DLL, on a script that uses each of them: a
+// multimedia query (winmm) and a copy that expands a compressed file (lz32).
 TEST_F(DllPlantingTest, InstallerLoadsNoPlantedDll) {
   // Named as a downloaded installer often is; the per-program overrides then touch no other run.
   PlantBeside("tallow.exe", "setup.exe");
+  const std::string text = "expanded by the installer\r\n";
+  WriteFileBytes(scratch_.File("source.tx_"), Compressed(text));
   std::string script = WriteScript(
       "[main]\n"
       "%DEVICES=[sysinfo all quantity]\n"
-      "^$RESULTS{r}devices=%DEVICES%\n");
+      "^$RESULTS{r}devices=%DEVICES%\n"
+      ":$DIR\\source.tx_=$DIR\\copied\n");
   ASSERT_TRUE(RanToCompletion(RunPlanted("setup.exe", {script})));
+  // The planted copies would answer nothing and copy nothing.
   EXPECT_NE(Result("r", "devices").find_first_of("0123456789"), std::string::npos)
       << Result("r", "devices");
+  EXPECT_EQ(ReadFileBytes(scratch_.File("copied\\source.tx_")), text);
   EXPECT_EQ(Loaded(), std::vector<std::string>());
 }
 
