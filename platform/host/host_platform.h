@@ -4,22 +4,51 @@
 // be loaded from and saved to REGEDIT4 text, and a drive-letter mapping onto directories. These
 // functions set it up and give tests the refusals Windows would give (a denied key, a file that
 // cannot be written).
+//
+// It is a sandbox: a script reaches no file outside the directories mapped as drives, and the
+// programs it starts are recorded instead of run unless RunHostPrograms(true) was called.
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 namespace host {
 
-// Back to a fresh state: empty registry, no drives mapped, no refusals, default facts
-// (module C:\tallow\tallow.exe, Windows C:\WINDOWS, system C:\WINDOWS\SYSTEM32, version 4.0 NT).
+// Back to a fresh state: empty registry, no drives mapped, current directory C:\, no refusals,
+// programs recorded and not run, default facts (module C:\tallow\tallow.exe, Windows
+// C:\WINDOWS, system C:\WINDOWS\SYSTEM32, version 4.0 NT).
 void ResetPlatform();
 
-// Drive mapping: "C:\dir\file" names <directory>/dir/file. Paths without a drive are taken as
-// relative host paths with backslashes turned into slashes.
+// Drive mapping: "C:\dir\file" names <directory>/dir/file. A path without a drive is on the
+// current drive, a relative one below the current directory; ".." stops at the drive's root, no
+// symbolic link is followed, and a path on an unmapped drive, a network path or a path of
+// MAX_PATH characters or more names nothing.
 void MapDrive(char letter, const std::string& directory);
+// The current directory: an existing directory on a mapped drive; false (and unchanged) else.
+bool SetCurrentDirectory(const char* windowsPath);
+// Where a Windows path lands on the host (names spelled as on disk where they exist), for tests
+// and messages; empty when it names nothing, when a directory on the way is missing or a link,
+// or when the entry itself is a link.
 std::string ToHostPath(const char* windowsPath);
+// The Windows path of an existing host file or directory on a mapped drive, links resolved;
+// empty when it lies outside every drive.
+std::string FromHostPath(const std::string& hostPath);
+
+// File attributes as Windows has them: read-only (1) becomes the lack of write permission,
+// hidden (2) and system (4) are kept beside the file. False when the path names nothing.
+bool SetFileAttributes(const char* windowsPath, unsigned attributes);
+
+// Launching. Programs a script starts are recorded, and the shell reports each as started and
+// ended at once with exit code 0; with RunHostPrograms(true) they run as real child processes.
+struct LaunchRecord {
+  std::string file;  // as the script gave it, quotes included
+  std::string parameters;
+  std::string directory;
+};
+void RunHostPrograms(bool run);
+const std::vector<LaunchRecord>& RecordedLaunches();
 
 // System facts. An empty module path makes GetModulePath fail.
 void SetModulePath(const char* windowsPath);
@@ -35,7 +64,8 @@ void SetMciReply(const char* reply);
 const std::string& LastMciCommand();
 int PumpCount();
 
-// Registry. Paths use the full root names: "HKEY_LOCAL_MACHINE\Software\Example".
+// Registry. Paths use the full root names: "HKEY_LOCAL_MACHINE\Software\Example". A file that
+// cannot be read or parsed changes nothing; a save replaces the file whole or not at all.
 bool LoadRegFile(const std::string& hostPath);
 bool SaveRegFile(const std::string& hostPath);
 // A denied key cannot be opened, created, or deleted (Windows' access denied).

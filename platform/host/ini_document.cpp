@@ -87,14 +87,13 @@ void IniDocument::Parse() {
             ++valueBegin;
             --valueEnd;
           }
+          // An entry without a key is listed too, as Windows lists it: its empty name ends the
+          // list for a reader that stops at the first empty name.
           std::string key = CString(text + keyBegin, keyEnd - keyBegin);
-          // An entry without a key could not be listed: its empty name would end the list.
-          if (!key.empty()) {
-            current->firstEntryByKey.emplace(Lower(key), current->entries.size());
-            current->entries.push_back(Entry{std::move(key),
-                                             std::string(text + valueBegin, valueEnd - valueBegin),
-                                             lineStart, lineEnd, nextLine});
-          }
+          current->firstEntryByKey.emplace(Lower(key), current->entries.size());
+          current->entries.push_back(Entry{std::move(key),
+                                           std::string(text + valueBegin, valueEnd - valueBegin),
+                                           lineStart, lineEnd, nextLine});
         }
       }
       if (current) current->bodyEnd = nextLine;

@@ -1,8 +1,12 @@
-// Program launching on the host: the file must be an executable on a mapped drive; it runs as a
-// real child process, with the parameters as its arguments and the mapped working directory.
+// Program launching on the host: the file must be an executable on a mapped drive. By default it
+// is recorded and reported as ended at once with exit code 0, so that a script run stays inside
+// the sandbox; with RunHostPrograms(true) it runs as a real child process (with the user's
+// rights: that is leaving the sandbox on purpose), with the parameters as its arguments, in the
+// given working directory or else in the current one.
 #include "platform/launch.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -11,7 +15,41 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
+#include "platform/host/sandbox.h"
+
+namespace host {
+namespace {
+
+struct Launches {
+  bool run = false;
+  std::vector<LaunchRecord> recorded;
+};
+
+Launches& LaunchState() {
+  static Launches launches;
+  return launches;
+}
+
+}  // namespace
+
+void RunHostPrograms(bool run) {
+  LaunchState().run = run;
+}
+
+const std::vector<LaunchRecord>& RecordedLaunches() {
+  return LaunchState().recorded;
+}
+
+namespace internal {
+
+void ResetLaunches() {
+  LaunchState() = Launches();
+}
+
+}  // namespace internal
+}  // namespace host
 
 namespace shell {
 namespace {
@@ -55,14 +93,18 @@ std::vector<std::string> SplitParameters(const char* parameters) {
   return words;
 }
 
-bool IsExecutableFile(const std::string& path) {
+// An executable regular file, not a link.
+bool IsProgram(const host::internal::Location& program) {
   struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+  return !program.directoryOnly() && program.Stat(&info) && S_ISREG(info.st_mode) &&
+         faccessat(program.directory(), program.name().c_str(), X_OK, 0) == 0;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+// The directory open for fchdir, or -1 when the path names none.
+int OpenDirectory(const char* windowsPath) {
+  host::internal::Location location;
+  if (!host::internal::Resolve(windowsPath, &location)) return -1;
+  return location.Open(O_RDONLY | O_DIRECTORY);
 }
 
 // Collects the child's status once it has ended; true when it has.
@@ -96,30 +138,40 @@ long ElapsedMs(const timespec& start) {
 bool Execute(WindowHandle, const char* file, const char* parameters, const char* directory,
              ProcessHandle* process) {
   *process = nullptr;
-  std::string program = host::ToHostPath(WithoutQuotes(file).c_str());
-  if (!IsExecutableFile(program)) return false;
+  host::internal::Location program;
+  if (!host::internal::Resolve(WithoutQuotes(file).c_str(), &program) || !IsProgram(program)) {
+    return false;
+  }
+  if (!host::LaunchState().run) {
+    host::LaunchState().recorded.push_back(host::LaunchRecord{file, parameters, directory});
+    *process = reinterpret_cast<ProcessHandle>(new HostProcess{0, true, 0});
+    return true;
+  }
   // As the Windows shell does, a working directory that names no directory (a missing one, or
   // one that begins with the quote of a quoted file part) is ignored: the program then starts
   // in the caller's current directory.
-  std::string workingDirectory;
-  if (directory[0]) {
-    workingDirectory = host::ToHostPath(directory);
-    if (!IsDirectory(workingDirectory)) workingDirectory.clear();
+  int workingDirectory = directory[0] ? OpenDirectory(directory) : -1;
+  if (workingDirectory < 0) {
+    workingDirectory = OpenDirectory(host::internal::CurrentDirectoryText().c_str());
   }
 
+  // The program's host path was reached without a link; from here on the user chose to let the
+  // program run with the user's own rights.
+  const std::string& path = program.hostPath();
   std::vector<std::string> words = SplitParameters(parameters);
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
+  argv.push_back(const_cast<char*>(path.c_str()));
   for (std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
 
   pid_t pid = fork();
-  if (pid < 0) return false;
   if (pid == 0) {
-    if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) _exit(127);
-    execv(program.c_str(), argv.data());
+    if (workingDirectory >= 0 && fchdir(workingDirectory) != 0) _exit(127);
+    execv(path.c_str(), argv.data());
     _exit(127);
   }
+  if (workingDirectory >= 0) close(workingDirectory);
+  if (pid < 0) return false;
   *process = reinterpret_cast<ProcessHandle>(new HostProcess{pid, false, 0});
   return true;
 }

@@ -3,7 +3,8 @@
 // Scripts read their sections entry by entry, so a parsed file is kept and reused for as long
 // as the file on disk is unchanged (same inode, size, change and modification times). Writes
 // replace the whole file by renaming a complete new copy over it, so a file is never seen
-// half-written, and a write that fails leaves the old file as it was.
+// half-written, and a write that fails leaves the old file as it was. Files are reached through
+// the sandbox's open directory that holds them, and a symbolic link is no file.
 #include "platform/profile.h"
 
 #include <errno.h>
@@ -20,6 +21,7 @@
 #include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
 #include "platform/host/ini_document.h"
+#include "platform/host/sandbox.h"
 #include "platform/tstring.h"
 
 namespace host {
@@ -71,9 +73,9 @@ const IniDocument& EmptyDocument() {
 }
 
 // A bare file name lives in the Windows directory.
-std::string ProfileHostPath(const char* file) {
-  if (strpbrk(file, "\\/:")) return ToHostPath(file);
-  return ToHostPath((internal::WindowsDirectory() + "\\" + file).c_str());
+bool ResolveProfile(const char* file, internal::Location* location) {
+  if (strpbrk(file, "\\/:")) return internal::Resolve(file, location);
+  return internal::Resolve((internal::WindowsDirectory() + "\\" + file).c_str(), location);
 }
 
 void Remember(const std::string& hostPath, const FileStamp& stamp,
@@ -99,13 +101,14 @@ bool ReadAll(int fd, std::string* text) {
 enum class LoadState { kMissing, kLoaded, kUnusable };
 
 // The parsed file. A missing file is empty; anything that is not a readable regular file
-// (a directory, a device, a read error) is unusable: empty to read, impossible to write.
-LoadState Load(const std::string& hostPath, std::shared_ptr<const IniDocument>* document) {
+// (a directory, a device, a link, a read error) is unusable: empty to read, impossible to write.
+LoadState Load(const internal::Location& location, std::shared_ptr<const IniDocument>* document) {
   document->reset();
+  if (location.directoryOnly()) return LoadState::kUnusable;
   // Non-blocking, so that a FIFO in the file's place cannot hang the installer.
-  int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return errno == ENOENT || errno == ENOTDIR ? LoadState::kMissing : LoadState::kUnusable;
+  int fd = location.Open(O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? LoadState::kMissing : LoadState::kUnusable;
+  const std::string& hostPath = location.hostPath();
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
@@ -141,32 +144,41 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// Writes `text` to a new file beside `hostPath` and renames it over the old one.
-bool ReplaceFile(const std::string& hostPath, const std::string& text) {
+// Writes `text` to a new file beside the entry and renames it over the old one.
+bool ReplaceFile(const internal::Location& location, const std::string& text) {
   static unsigned counter = 0;
+  const int directory = location.directory();
+  const char* name = location.name().c_str();
   struct stat old;
-  bool exists = stat(hostPath.c_str(), &old) == 0;
-  if (exists && (!S_ISREG(old.st_mode) || access(hostPath.c_str(), W_OK) != 0)) return false;
+  bool exists = location.Stat(&old);
+  if (exists && (!S_ISREG(old.st_mode) || faccessat(directory, name, W_OK, 0) != 0)) return false;
+  if (location.directoryOnly() || location.fullPath().names.empty()) return false;
 
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temporary = hostPath + ".~tallow" + std::to_string(getpid()) + "." + std::to_string(++counter);
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Short, so that it fits wherever the file's own name does.
+    temporary = ".~tallow" + std::to_string(getpid()) + "." + std::to_string(++counter);
+    fd = openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                0666);
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
   bool ok =
       (!exists || fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, text) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
-  ok = ok && rename(temporary.c_str(), hostPath.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
+  ok = ok && renameat(directory, temporary.c_str(), directory, name) == 0;
+  if (!ok) unlinkat(directory, temporary.c_str(), 0);
   return ok;
 }
 
-bool IsDenied(const std::string& hostPath) {
+bool IsDenied(const internal::Location& location) {
   for (const std::string& denied : DeniedWrites()) {
-    if (EqualsNoCase(ProfileHostPath(denied.c_str()).c_str(), hostPath.c_str())) return true;
+    internal::Location deniedLocation;
+    if (ResolveProfile(denied.c_str(), &deniedLocation) &&
+        EqualsNoCase(deniedLocation.hostPath().c_str(), location.hostPath().c_str())) {
+      return true;
+    }
   }
   return false;
 }
@@ -197,12 +209,13 @@ void FillKeyList(const IniDocument::Section* section, char* buffer, size_t size)
   if (used == 0 && size >= 2) buffer[1] = '\0';
 }
 
-void GetFrom(const std::string& hostPath, const char* section, const char* key, char* buffer,
+// `location` is null when the file name names no file.
+void GetFrom(const internal::Location* location, const char* section, const char* key, char* buffer,
              size_t size) {
   if (!buffer || size == 0) return;
   std::shared_ptr<const IniDocument> document;
   bool named = section && *section;
-  if (named && !hostPath.empty()) Load(hostPath, &document);
+  if (named && location) Load(*location, &document);
   const IniDocument& ini = document ? *document : EmptyDocument();
   const IniDocument::Section* found = named ? ini.FindSection(section) : nullptr;
   if (!key) {
@@ -214,19 +227,21 @@ void GetFrom(const std::string& hostPath, const char* section, const char* key, 
 }
 
 // A null value deletes the entry and a null key the whole section, as Windows does.
-bool WriteTo(const std::string& hostPath, const char* section, const char* key, const char* value) {
-  if (!section || !*section || IsDenied(hostPath)) return false;
+bool WriteTo(const internal::Location& location, const char* section, const char* key,
+             const char* value) {
+  if (!section || !*section || IsDenied(location)) return false;
   std::shared_ptr<const IniDocument> document;
-  LoadState state = Load(hostPath, &document);
+  LoadState state = Load(location, &document);
   if (state == LoadState::kUnusable) return false;
   const IniDocument& ini = document ? *document : EmptyDocument();
   std::string text = !key     ? ini.WithoutSection(section)
                      : !value ? ini.WithoutEntry(section, key)
                               : ini.WithValue(section, key, value);
   if (text == ini.text() && (state == LoadState::kLoaded || !key || !value)) return true;
-  if (!ReplaceFile(hostPath, text)) return false;
+  if (!ReplaceFile(location, text)) return false;
+  const std::string& hostPath = location.hostPath();
   struct stat info;
-  if (stat(hostPath.c_str(), &info) == 0) {
+  if (location.Stat(&info)) {
     Remember(hostPath, FileStamp(info), std::make_shared<const IniDocument>(std::move(text)));
   } else {
     Cache().erase(hostPath);
@@ -258,13 +273,15 @@ namespace profile {
 
 // An empty file name names no file: reads give nothing and writes fail.
 void GetString(const char* section, const char* key, char* buffer, size_t size, const char* file) {
-  std::string hostPath = file && *file ? host::ProfileHostPath(file) : std::string();
-  host::GetFrom(hostPath, section, key, buffer, size);
+  host::internal::Location location;
+  bool found = file && *file && host::ResolveProfile(file, &location);
+  host::GetFrom(found ? &location : nullptr, section, key, buffer, size);
 }
 
 bool WriteString(const char* section, const char* key, const char* value, const char* file) {
-  if (!file || !*file) return false;
-  return host::WriteTo(host::ProfileHostPath(file), section, key, value);
+  host::internal::Location location;
+  if (!file || !*file || !host::ResolveProfile(file, &location)) return false;
+  return host::WriteTo(location, section, key, value);
 }
 
 void GetSystemString(const char* section, const char* key, char* buffer, size_t size) {

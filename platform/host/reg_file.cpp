@@ -9,8 +9,19 @@
 //   "Blob"=hex:01,02
 //   "Path"=hex(2):25,00
 //
-// A file is read whole before anything changes, so a file with an error changes nothing.
+// Windows lets key and value names hold line breaks, which a line of that text cannot. Quoted
+// texts take them as \r and \n (regedit writes a lone backslash doubled, so these never occur
+// in its files), and a key whose path holds one is written with its whole path quoted:
+//
+//   ["HKEY_CURRENT_USER\\Software\\two\r\nlines"]
+//
+// A file is read whole before anything changes, so a file with an error, or with a key or value
+// beyond Windows' limits, changes nothing. A save writes a new file and renames it over the old
+// one, so a failed save leaves the old file whole.
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -81,11 +92,19 @@ int HexDigit(char c) {
   return -1;
 }
 
-// "[ROOT\a\b]" into its root and key names.
+bool ParseQuoted(const std::string& line, size_t* at, std::string* text);
+
+// "[ROOT\a\b]" or ["ROOT\\a\\b"] into its root and key names, within Windows' limits.
 bool ParseSection(const std::string& line, KeySection* section) {
-  size_t close = line.rfind(']');
-  if (close == std::string::npos || close == 0) return false;
-  std::string path = line.substr(1, close - 1);
+  std::string path;
+  if (line.size() > 1 && line[1] == '"') {
+    size_t at = 1;
+    if (!ParseQuoted(line, &at, &path) || line.substr(at) != "]") return false;
+  } else {
+    size_t close = line.rfind(']');
+    if (close == std::string::npos || close == 0) return false;
+    path = line.substr(1, close - 1);
+  }
   size_t start = 0;
   std::vector<std::string> names;
   for (;;) {
@@ -99,21 +118,30 @@ bool ParseSection(const std::string& line, KeySection* section) {
   section->root = RegistryRootByName(names.front());
   if (!section->root) return false;
   section->names.assign(names.begin() + 1, names.end());
-  return true;
+  for (const std::string& name : section->names) {
+    if (name.size() > kMaxKeyName) return false;
+  }
+  return section->root->levels + section->names.size() <= kMaxKeyLevels;
 }
 
-// A quoted text at `*at` with the escapes \\ and \"; `*at` moves past the closing quote.
+// A quoted text at `*at` with the escapes \\, \", \r and \n; `*at` moves past the closing quote.
+// Any other backslash stands for itself.
 bool ParseQuoted(const std::string& line, size_t* at, std::string* text) {
   if (*at >= line.size() || line[*at] != '"') return false;
   for (size_t i = *at + 1; i < line.size(); ++i) {
-    if (line[i] == '"') {
+    char c = line[i];
+    if (c == '"') {
       *at = i + 1;
       return true;
     }
-    if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '\\' || line[i + 1] == '"')) {
-      ++i;
+    if (c == '\\' && i + 1 < line.size()) {
+      char next = line[i + 1];
+      if (next == '\\' || next == '"' || next == 'r' || next == 'n') {
+        ++i;
+        c = next == 'r' ? '\r' : next == 'n' ? '\n' : next;
+      }
     }
-    *text += line[i];
+    *text += c;
   }
   return false;
 }
@@ -185,6 +213,7 @@ bool ParseValue(const std::vector<std::string>& lines, size_t* index, ValueLine*
   } else if (!ParseQuoted(line, &at, &value->name)) {
     return false;
   }
+  if (value->name.size() > kMaxValueName) return false;
   while (at < line.size() && IsBlank(line[at])) ++at;
   if (at >= line.size() || line[at] != '=') return false;
   std::string data = Trim(line.substr(at + 1));
@@ -224,14 +253,27 @@ bool ParseRegText(const std::string& text, std::vector<KeySection>* sections) {
 std::string Quoted(const std::string& text) {
   std::string quoted = "\"";
   for (char c : text) {
-    if (c == '\\' || c == '"') quoted += '\\';
-    quoted += c;
+    if (c == '\r') {
+      quoted += "\\r";
+    } else if (c == '\n') {
+      quoted += "\\n";
+    } else {
+      if (c == '\\' || c == '"') quoted += '\\';
+      quoted += c;
+    }
   }
   return quoted + "\"";
 }
 
 bool HasLineBreak(const std::string& text) {
   return text.find_first_of("\r\n") != std::string::npos;
+}
+
+// The section line of a key: its path in brackets, quoted when a name holds a line break.
+std::string SectionLine(const RegistryKey& key) {
+  bool quote = false;
+  for (const RegistryKey* k = &key; k && !quote; k = k->parent) quote = HasLineBreak(k->name);
+  return "[" + (quote ? Quoted(key.FullPath()) : key.FullPath()) + "]";
 }
 
 // A REG_SZ is written as text only when reading that text back gives the same bytes.
@@ -277,19 +319,26 @@ std::string FormatValue(const RegistryValue& value) {
   return text + line;
 }
 
-// Each key is a section, empty ones included, so that reading the file back restores them.
-bool FormatKey(const RegistryKey& key, bool isRoot, std::string* out) {
+// Each key is a section, empty ones included, so that reading the file back restores them. The
+// recursion is as deep as the tree, which Windows' limit keeps within 512 levels.
+void FormatKey(const RegistryKey& key, bool isRoot, std::string* out) {
   if (!isRoot || !key.values.empty()) {
-    if (HasLineBreak(key.name)) return false;
-    *out += "[" + key.FullPath() + "]" + kNewline;
-    for (const RegistryValue& value : key.values) {
-      if (HasLineBreak(value.name)) return false;
-      *out += FormatValue(value) + kNewline;
-    }
+    *out += SectionLine(key) + kNewline;
+    for (const RegistryValue& value : key.values) *out += FormatValue(value) + kNewline;
     *out += kNewline;
   }
-  for (const auto& subkey : key.subkeys) {
-    if (!FormatKey(*subkey, false, out)) return false;
+  for (const auto& subkey : key.subkeys) FormatKey(*subkey, false, out);
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(wrote);
   }
   return true;
 }
@@ -313,12 +362,16 @@ bool LoadRegFile(const std::string& hostPath) {
 bool SaveRegFile(const std::string& hostPath) {
   std::string text = std::string(kHeader) + kNewline + kNewline;
   for (const RegistryRoot& root : kRegistryRoots) {
-    if (!FormatKey(*RegistryRootByName(root.name), true, &text)) return false;
+    FormatKey(*RegistryRootByName(root.name), true, &text);
   }
-  FILE* file = fopen(hostPath.c_str(), "wb");
-  if (!file) return false;
-  bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
-  return fclose(file) == 0 && ok;
+  std::string temporary = hostPath + ".~tallow" + std::to_string(getpid());
+  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temporary.c_str(), hostPath.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
 }
 
 }  // namespace host

@@ -3,6 +3,10 @@
 // Opened keys get handle numbers of their own that are never reused, so a stale handle fails
 // instead of reaching another key. A handle keeps its key alive: a key deleted while open
 // stays readable by nobody (every call on it fails) and is freed when the handle closes.
+//
+// A call walks the names of its path from the key it is given, one binary search each: its
+// cost grows with the names it is given, not with the depth of the key it starts from. Full
+// paths are built only for the refusals tests ask for.
 #include "platform/registry.h"
 
 #include <string.h>
@@ -94,26 +98,35 @@ long Resolve(reg::Key key, std::shared_ptr<RegistryKey>* node) {
   return reg::kSuccess;
 }
 
-// Splits a subkey path at its backslashes. A null or empty path, or a single trailing
-// backslash, is allowed; an empty name anywhere else is not.
-bool SplitSubkey(const char* subkey, std::vector<std::string>* names) {
+// Splits a subkey path at its backslashes, as Windows reads it: a null or empty path names the
+// key itself, empty names after the first are skipped ("a\\b" is "a\b"), a path that begins
+// with a backslash is refused, and so is a name longer than Windows allows.
+long SplitSubkey(const char* subkey, std::vector<std::string>* names) {
   names->clear();
-  if (!subkey) return true;
-  const char* p = subkey;
-  while (*p) {
+  if (!subkey || !*subkey) return reg::kSuccess;
+  if (*subkey == '\\') return kBadPathname;
+  for (const char* p = subkey; *p;) {
     const char* end = strchr(p, '\\');
     if (!end) end = p + strlen(p);
-    if (end == p) return false;
-    names->emplace_back(p, end);
+    if (static_cast<size_t>(end - p) > kMaxKeyName) return reg::kInvalidParameter;
+    if (end != p) names->emplace_back(p, end);
     p = *end ? end + 1 : end;
   }
-  return true;
+  return reg::kSuccess;
 }
 
 std::string JoinPath(const RegistryKey& base, const std::vector<std::string>& names) {
   std::string path = base.FullPath();
   for (const std::string& name : names) path += "\\" + name;
   return path;
+}
+
+bool IsDenied(const RegistryKey& base, const std::vector<std::string>& names) {
+  return !DeniedKeys().empty() && IsDenied(JoinPath(base, names));
+}
+
+bool IsReadOnly(const RegistryKey& key) {
+  return !ReadOnlyKeys().empty() && IsReadOnly(key.FullPath());
 }
 
 reg::Key NewHandle(RegistryKey* key) {
@@ -132,18 +145,21 @@ long OpenOrCreate(reg::Key key, const char* subkey, reg::Key* out, bool create) 
   long status = Resolve(key, &base);
   if (status != reg::kSuccess) return status;
   std::vector<std::string> names;
-  if (!SplitSubkey(subkey, &names)) return kBadPathname;
-  if (IsDenied(JoinPath(*base, names))) return reg::kAccessDenied;
+  status = SplitSubkey(subkey, &names);
+  if (status != reg::kSuccess) return status;
+  if (IsDenied(*base, names)) return reg::kAccessDenied;
   if (names.empty() && RegistryRootKey(key)) {
     *out = key;  // a root opened by itself is the root handle again
     return reg::kSuccess;
   }
   RegistryKey* node = base.get();
-  for (const std::string& name : names) {
-    RegistryKey* next = node->FindSubkey(name);
+  for (size_t i = 0; i < names.size(); ++i) {
+    RegistryKey* next = node->FindSubkey(names[i]);
     if (!next) {
       if (!create) return reg::kFileNotFound;
-      next = node->AddSubkey(name);
+      // Nothing is created when the whole path would not fit below the deepest level.
+      if (node->levels + (names.size() - i) > kMaxKeyLevels) return reg::kInvalidParameter;
+      next = node->AddSubkey(names[i]);
     }
     node = next;
   }
@@ -193,8 +209,14 @@ long SetValue(Key key, const char* name, uint32_t type, const void* data, uint32
   long status = host::Resolve(key, &node);
   if (status != kSuccess) return status;
   if (!data && size) return kInvalidParameter;
-  if (host::IsReadOnly(node->FullPath())) return kAccessDenied;
-  node->SetValue(name ? name : "", type, static_cast<const uint8_t*>(data), data ? size : 0);
+  if (name && strlen(name) > host::kMaxValueName) return kInvalidParameter;
+  if (host::IsReadOnly(*node)) return kAccessDenied;
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  // A text whose count leaves out the zero that follows it gets the zero counted in, as Windows
+  // does: it looks at the byte after the counted ones.
+  bool text = type == kTypeSz || type == kTypeExpandSz || type == kTypeMultiSz;
+  if (text && size && bytes[size - 1] != 0 && bytes[size] == 0) ++size;
+  node->SetValue(name ? name : "", type, bytes, data ? size : 0);
   return kSuccess;
 }
 
@@ -220,7 +242,7 @@ long DeleteValue(Key key, const char* name) {
   std::shared_ptr<host::RegistryKey> node;
   long status = host::Resolve(key, &node);
   if (status != kSuccess) return status;
-  if (host::IsReadOnly(node->FullPath())) return kAccessDenied;
+  if (host::IsReadOnly(*node)) return kAccessDenied;
   return node->DeleteValue(name ? name : "") ? kSuccess : kFileNotFound;
 }
 
@@ -231,9 +253,10 @@ long DeleteKey(Key key, const char* subkey) {
   long status = host::Resolve(key, &base);
   if (status != kSuccess) return status;
   std::vector<std::string> names;
-  if (!host::SplitSubkey(subkey, &names)) return host::kBadPathname;
+  status = host::SplitSubkey(subkey, &names);
+  if (status != kSuccess) return status;
   if (names.empty()) return kInvalidParameter;
-  if (host::IsDenied(host::JoinPath(*base, names))) return kAccessDenied;
+  if (host::IsDenied(*base, names)) return kAccessDenied;
   host::RegistryKey* node = base.get();
   for (const std::string& name : names) {
     node = node->FindSubkey(name);
@@ -244,11 +267,13 @@ long DeleteKey(Key key, const char* subkey) {
   return kSuccess;
 }
 
+// Callers that ignore the result read the name anyway: a failed call leaves it empty.
 long EnumKey(Key key, uint32_t index, char* name, uint32_t nameSize) {
+  if (!name) return kInvalidParameter;
+  if (nameSize) name[0] = '\0';
   std::shared_ptr<host::RegistryKey> node;
   long status = host::Resolve(key, &node);
   if (status != kSuccess) return status;
-  if (!name) return kInvalidParameter;
   if (index >= node->subkeys.size()) return kNoMoreItems;
   const std::string& found = node->subkeys[index]->name;
   if (found.size() + 1 > nameSize) return kMoreData;
@@ -257,10 +282,11 @@ long EnumKey(Key key, uint32_t index, char* name, uint32_t nameSize) {
 }
 
 long EnumValue(Key key, uint32_t index, char* name, uint32_t nameSize) {
+  if (!name) return kInvalidParameter;
+  if (nameSize) name[0] = '\0';
   std::shared_ptr<host::RegistryKey> node;
   long status = host::Resolve(key, &node);
   if (status != kSuccess) return status;
-  if (!name) return kInvalidParameter;
   if (index >= node->values.size()) return kNoMoreItems;
   const std::string& found = node->values[index].name;
   if (found.size() + 1 > nameSize) return kMoreData;

@@ -17,45 +17,58 @@ std::shared_ptr<RegistryKey>* Roots() {
     if (roots[i]) continue;
     roots[i] = std::make_shared<RegistryKey>();
     roots[i]->name = kRegistryRoots[i].name;
+    roots[i]->levels = kRegistryRoots[i].levels;
   }
   return roots;
 }
 
+unsigned char Upper(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
+}
+
 // Windows orders key names by their upper-case form.
-int CompareNames(const std::string& a, const std::string& b) {
-  size_t common = std::min(a.size(), b.size());
+int CompareNames(const char* a, size_t aLength, const char* b, size_t bLength) {
+  size_t common = std::min(aLength, bLength);
   for (size_t i = 0; i < common; ++i) {
-    unsigned char x = static_cast<unsigned char>(AsciiUpper(a[i]));
-    unsigned char y = static_cast<unsigned char>(AsciiUpper(b[i]));
+    unsigned char x = Upper(a[i]);
+    unsigned char y = Upper(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  return aLength == bLength ? 0 : (aLength < bLength ? -1 : 1);
 }
 
 bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && CompareNames(a, b) == 0;
+  return a.size() == b.size() && CompareNames(a.data(), a.size(), b.data(), b.size()) == 0;
+}
+
+// The first subkey not ordered before the name.
+std::vector<std::shared_ptr<RegistryKey>>::const_iterator LowerBound(
+    const std::vector<std::shared_ptr<RegistryKey>>& subkeys, const char* name, size_t length) {
+  return std::lower_bound(subkeys.begin(), subkeys.end(), name,
+                          [length](const std::shared_ptr<RegistryKey>& key, const char* text) {
+                            return CompareNames(key->name.data(), key->name.size(), text, length) <
+                                   0;
+                          });
 }
 
 }  // namespace
 
-RegistryKey* RegistryKey::FindSubkey(const std::string& subkeyName) const {
-  auto at = std::lower_bound(subkeys.begin(), subkeys.end(), subkeyName,
-                             [](const std::shared_ptr<RegistryKey>& key, const std::string& name) {
-                               return CompareNames(key->name, name) < 0;
-                             });
-  return at != subkeys.end() && SameName((*at)->name, subkeyName) ? at->get() : nullptr;
+RegistryKey* RegistryKey::FindSubkey(const char* subkeyName, size_t length) const {
+  auto at = LowerBound(subkeys, subkeyName, length);
+  if (at == subkeys.end()) return nullptr;
+  const std::string& found = (*at)->name;
+  return CompareNames(found.data(), found.size(), subkeyName, length) == 0 ? at->get() : nullptr;
 }
 
 RegistryKey* RegistryKey::AddSubkey(const std::string& subkeyName) {
-  auto at = std::lower_bound(subkeys.begin(), subkeys.end(), subkeyName,
-                             [](const std::shared_ptr<RegistryKey>& key, const std::string& name) {
-                               return CompareNames(key->name, name) < 0;
-                             });
+  auto at = LowerBound(subkeys, subkeyName.data(), subkeyName.size());
   if (at != subkeys.end() && SameName((*at)->name, subkeyName)) return at->get();
   auto key = std::make_shared<RegistryKey>();
   key->name = subkeyName;
   key->parent = this;
-  return subkeys.insert(at, std::move(key))->get();
+  key->levels = levels + 1;
+  return subkeys.insert(subkeys.begin() + (at - subkeys.begin()), std::move(key))->get();
 }
 
 void RegistryKey::RemoveSubkey(RegistryKey* subkey) {

@@ -1,13 +1,8 @@
 // System facts, special folders, the multimedia interface and the message queue of the host
 // platform: fixed answers that tests and the host runner set, plus the file look-ups that go
 // through the drive mapping.
-#include "platform/environment.h"
-#include "platform/facts.h"
-#include "platform/files.h"
-#include "platform/multimedia.h"
-#include "platform/special_folders.h"
-
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,9 +12,16 @@
 #include <map>
 #include <string>
 
+#include "platform/environment.h"
+#include "platform/facts.h"
+#include "platform/files.h"
+#include "platform/host/file_attributes.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
+#include "platform/host/sandbox.h"
 #include "platform/messages.h"
+#include "platform/multimedia.h"
+#include "platform/special_folders.h"
 #include "platform/tstring.h"
 
 namespace host {
@@ -86,51 +88,23 @@ std::string Join(const std::string& directory, const char* name) {
   return directory + (last == '\\' || last == '/' || last == ':' ? "" : "\\") + name;
 }
 
-// OpenFile opens what it finds, and a directory cannot be opened as a file.
-bool IsFile(const std::string& hostPath) {
+// OpenFile opens what it finds: a file, not a directory nor a link. The full path is reported.
+bool FindFile(const std::string& windowsPath, std::string* fullPath) {
+  internal::Location location;
   struct stat info;
-  return stat(hostPath.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
-std::string CurrentDirectory() {
-  char buffer[4096];
-  if (!getcwd(buffer, sizeof buffer)) return std::string();
-  return internal::FromHostPath(buffer);
-}
-
-// Wildcard match, ASCII case ignored: '*' any run of characters, '?' any one character. As on
-// Windows, a final ".*" also matches a name without an extension ("*.*" matches every name).
-bool MatchesWildcards(const char* pattern, const char* name) {
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*name) {
-    if (*pattern == '*') {
-      star = pattern++;
-      resume = name;
-    } else if (*pattern && (*pattern == '?' || AsciiLower(*pattern) == AsciiLower(*name))) {
-      ++pattern;
-      ++name;
-    } else if (star) {
-      pattern = star + 1;
-      name = ++resume;
-    } else {
-      return false;
-    }
+  if (!internal::Resolve(windowsPath.c_str(), &location) || location.directoryOnly() ||
+      !location.Stat(&info) || S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode)) {
+    return false;
   }
-  while (*pattern == '*') ++pattern;
-  return !*pattern;
+  *fullPath = location.fullPath().Text();
+  return true;
 }
 
-bool MatchesPattern(const std::string& pattern, const char* name) {
-  if (MatchesWildcards(pattern.c_str(), name)) return true;
-  size_t length = pattern.size();
-  return length >= 2 && pattern.compare(length - 2, 2, ".*") == 0 && !strchr(name, '.') &&
-         MatchesWildcards(pattern.substr(0, length - 2).c_str(), name);
-}
-
+// DOS find-first: hidden, system and directory entries need one of their bits in the mask. A
+// link is no entry: the sandbox never follows one.
 bool Admits(const struct stat& info, unsigned mask) {
-  constexpr unsigned kDirectory = 16;
-  return !S_ISDIR(info.st_mode) || (mask & kDirectory);
+  constexpr unsigned kMasked = 2 | 4 | 16;
+  return !S_ISLNK(info.st_mode) && (host::internal::AttributesOf(info) & kMasked & ~mask) == 0;
 }
 
 }  // namespace
@@ -140,6 +114,8 @@ void ResetPlatform() {
   internal::ResetDrives();
   internal::ResetProfiles();
   internal::ResetRegistry();
+  internal::ResetLaunches();
+  internal::ResetAttributes();
 }
 
 void SetModulePath(const char* windowsPath) {
@@ -237,27 +213,20 @@ int LoadStringResource(unsigned id, char* buffer, int size) {
 
 // A name with a directory is taken as it is (a relative one below the current directory); a
 // bare name is looked for in the executable's directory, the current directory, the system
-// directory and the Windows directory. The host's current directory is reported through the
-// drive mapping, or as its host path with backslashes.
+// directory and the Windows directory. What is found is reported by its full path.
 bool OpenFileExist(const char* name, char* fullPath, size_t size) {
   if (!name || !*name || !fullPath || size == 0) return false;
   fullPath[0] = '\0';
   std::string found;
   if (host::HasDirectory(name)) {
-    if (host::IsFile(host::ToHostPath(name))) {
-      bool absolute = name[0] == '\\' || name[0] == '/' || strchr(name, ':');
-      found = absolute ? std::string(name) : host::Join(host::CurrentDirectory(), name);
-    }
+    host::FindFile(name, &found);
   } else {
     const host::Facts& facts = host::State();
     const std::string places[] = {host::DirectoryOf(facts.modulePath), std::string(),
                                   facts.systemDirectory, facts.windowsDirectory};
+    // The empty place is the current directory, which a bare name reaches as it is.
     for (const std::string& place : places) {
-      // The empty place is the current directory, which a bare name reaches as it is.
-      if (host::IsFile(host::ToHostPath(host::Join(place, name).c_str()))) {
-        found = host::Join(place.empty() ? host::CurrentDirectory() : place, name);
-        break;
-      }
+      if (host::FindFile(host::Join(place, name), &found)) break;
     }
   }
   if (found.empty() || found.size() >= kOpenFilePath || found.size() >= size) return false;
@@ -272,21 +241,24 @@ bool FindFirstWithAttributes(const char* path, unsigned mask) {
     if (*p == '\\' || *p == '/' || *p == ':') lastSeparator = p;
   }
   const char* pattern = lastSeparator ? lastSeparator + 1 : path;
+  host::internal::Location location;
+  if (!host::internal::Resolve(path, &location)) return false;
   struct stat info;
-  if (!strpbrk(pattern, "*?")) {
-    return stat(host::ToHostPath(path).c_str(), &info) == 0 && host::Admits(info, mask);
+  if (!strpbrk(pattern, "*?")) return location.Stat(&info) && host::Admits(info, mask);
+  // The pattern is the last name: the entries of the directory that would hold it.
+  int listing = openat(location.directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return false;
+  DIR* dir = fdopendir(listing);
+  if (!dir) {
+    close(listing);
+    return false;
   }
-  std::string directory(path, static_cast<size_t>(pattern - path));
-  std::string hostDirectory = host::ToHostPath(directory.c_str());
-  if (hostDirectory.empty()) hostDirectory = ".";
-  DIR* dir = opendir(hostDirectory.c_str());
-  if (!dir) return false;
   bool matched = false;
   while (const dirent* entry = readdir(dir)) {
     if (!strcmp(entry->d_name, ".") || !strcmp(entry->d_name, "..")) continue;
-    if (!host::MatchesPattern(pattern, entry->d_name)) continue;
-    std::string entryPath = hostDirectory + "/" + entry->d_name;
-    if (stat(entryPath.c_str(), &info) == 0 && host::Admits(info, mask)) {
+    if (!host::internal::MatchesPattern(pattern, entry->d_name)) continue;
+    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        host::Admits(info, mask)) {
       matched = true;
       break;
     }

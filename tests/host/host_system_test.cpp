@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "platform/host/host_platform.h"
-#include "platform/messages.h"
 #include "platform/environment.h"
 #include "platform/facts.h"
 #include "platform/files.h"
+#include "platform/host/host_platform.h"
+#include "platform/messages.h"
 #include "platform/multimedia.h"
 #include "platform/special_folders.h"
 #include "tests/host/host_test_files.h"
@@ -27,41 +27,98 @@ class HostSystemTest : public ::testing::Test {
   void SetUp() override {
     host::ResetPlatform();
     ASSERT_FALSE(dir_.path().empty());
-    char cwd[4096];
-    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
-    savedCwd_ = cwd;
   }
-  void TearDown() override { EXPECT_EQ(0, chdir(savedCwd_.c_str())); }
 
   TempDir dir_;
-  std::string savedCwd_;
 };
 
 TEST_F(HostSystemTest, WindowsPathsMapThroughDrives) {
   host::MapDrive('C', dir_.path() + "/");
   host::MapDrive('d', "/");
+  for (const char* sub : {"a", "dir", "sub", "tmp"}) ASSERT_TRUE(MakeDir(dir_ / sub));
   struct Case {
     const char* windowsPath;
-    std::string hostPath;
+    std::string hostPath;  // empty: the path names nothing
   } cases[] = {
       {"C:\\a\\b.txt", dir_ / "a/b.txt"},
       {"c:\\a\\b.txt", dir_ / "a/b.txt"},
       {"C:/a//b.txt", dir_ / "a/b.txt"},
-      {"C:\\", dir_.path() + "/"},
+      {"C:\\a\\.\\..\\a\\b.txt", dir_ / "a/b.txt"},
+      {"C:\\", dir_.path()},
       {"C:", dir_.path()},
-      {"C:\\dir\\", dir_ / "dir/"},
+      {"C:\\dir\\", dir_ / "dir"},
       {"D:\\tmp\\x", "/tmp/x"},
-      {"E:\\x\\y", "/nonexistent-drive-E/x/y"},
-      {"e:", "/nonexistent-drive-E"},
-      {"sub\\file.ini", "sub/file.ini"},
-      {"\\tmp\\x", "/tmp/x"},
-      {"/tmp/x", "/tmp/x"},
+      {"E:\\x\\y", ""},
+      {"e:", ""},
+      // Without a drive: on the current drive, C:, below the current directory, C:\.
+      {"sub\\file.ini", dir_ / "sub/file.ini"},
+      {"\\tmp\\x", dir_ / "tmp/x"},
+      {"/tmp/x", dir_ / "tmp/x"},
+      // A directory on the way must exist.
+      {"C:\\missing\\x", ""},
       {"", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.hostPath, host::ToHostPath(c.windowsPath)) << c.windowsPath;
   }
   EXPECT_EQ("", host::ToHostPath(nullptr));
+}
+
+TEST_F(HostSystemTest, CurrentDirectoryIsOnADriveAndRelativePathsStartThere) {
+  host::MapDrive('C', dir_.path());
+  host::MapDrive('D', dir_ / "d");
+  for (const char* sub : {"work", "work/sub", "d", "d/dir"}) ASSERT_TRUE(MakeDir(dir_ / sub));
+  ASSERT_TRUE(WriteFile(dir_ / "file.txt", ""));
+  EXPECT_EQ(dir_ / "x", host::ToHostPath("x"));
+
+  ASSERT_TRUE(host::SetCurrentDirectory("C:\\work"));
+  struct Case {
+    const char* windowsPath;
+    std::string hostPath;
+  } cases[] = {
+      {"x", dir_ / "work/x"},
+      {".\\sub\\x", dir_ / "work/sub/x"},
+      {"..\\x", dir_ / "x"},
+      {"..\\..\\..\\x", dir_ / "x"},
+      {"C:x", dir_ / "work/x"},
+      {"c:sub\\x", dir_ / "work/sub/x"},
+      {"\\x", dir_ / "x"},
+      // Another drive's current directory is its root.
+      {"D:x", dir_ / "d/x"},
+      {"D:dir\\..\\..\\x", dir_ / "d/x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.hostPath, host::ToHostPath(c.windowsPath)) << c.windowsPath;
+  }
+
+  // Relative to the current directory, which stays on failure.
+  EXPECT_TRUE(host::SetCurrentDirectory("sub"));
+  EXPECT_EQ(dir_ / "work/sub/x", host::ToHostPath("x"));
+  EXPECT_TRUE(host::SetCurrentDirectory("D:\\dir"));
+  EXPECT_EQ(dir_ / "d/dir/x", host::ToHostPath("x"));
+  EXPECT_EQ(dir_ / "work/sub/x", host::ToHostPath("C:\\work\\sub\\x"));
+  for (const char* refused : {"C:\\missing", "C:\\file.txt", "Q:\\", "", "\\\\server\\share"}) {
+    EXPECT_FALSE(host::SetCurrentDirectory(refused)) << refused;
+  }
+  EXPECT_EQ(dir_ / "d/dir/x", host::ToHostPath("x"));
+  host::ResetPlatform();
+  host::MapDrive('C', dir_.path());
+  EXPECT_EQ(dir_ / "x", host::ToHostPath("x"));
+}
+
+TEST_F(HostSystemTest, HostPathsInsideADriveHaveAWindowsPath) {
+  ASSERT_TRUE(MakeDir(dir_ / "root"));
+  ASSERT_TRUE(MakeDir(dir_ / "root/sub"));
+  ASSERT_TRUE(WriteFile(dir_ / "root/sub/file.ini", ""));
+  ASSERT_TRUE(WriteFile(dir_ / "outside.ini", ""));
+  ASSERT_EQ(0, symlink((dir_ / "root/sub").c_str(), (dir_ / "link").c_str()));
+  host::MapDrive('C', dir_ / "root");
+  EXPECT_EQ("C:\\sub\\file.ini", host::FromHostPath(dir_ / "root/sub/file.ini"));
+  EXPECT_EQ("C:\\sub\\file.ini", host::FromHostPath(dir_ / "link/file.ini"));
+  EXPECT_EQ("C:\\", host::FromHostPath(dir_ / "root"));
+  EXPECT_EQ("", host::FromHostPath(dir_ / "outside.ini"));
+  EXPECT_EQ("", host::FromHostPath(dir_ / "root/missing.ini"));
+  EXPECT_EQ("", host::FromHostPath(dir_ / "rootless"));
 }
 
 TEST_F(HostSystemTest, PathComponentsFindEntriesWithoutRegardToCase) {
@@ -75,7 +132,8 @@ TEST_F(HostSystemTest, PathComponentsFindEntriesWithoutRegardToCase) {
   } cases[] = {
       {"c:\\PROGRAM FILES\\app\\read me.txt", dir_ / "Program Files/App/Read Me.TXT"},
       {"C:\\program files\\APP\\New.txt", dir_ / "Program Files/App/New.txt"},
-      {"C:\\program files\\Missing\\Deeper", dir_ / "Program Files/Missing/Deeper"},
+      {"C:\\PROGRAM FILES\\", dir_ / "Program Files"},
+      {"C:\\program files\\Missing\\Deeper", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.hostPath, host::ToHostPath(c.windowsPath)) << c.windowsPath;
@@ -201,7 +259,7 @@ TEST_F(HostSystemTest, OpenFileSearchesModuleCurrentSystemAndWindowsDirectories)
   ASSERT_TRUE(WriteFile(dir_ / "WINDOWS/insystem.ini", ""));
   ASSERT_TRUE(WriteFile(dir_ / "WINDOWS/inwindows.ini", ""));
   ASSERT_TRUE(MakeDir(dir_ / "WINDOWS/folder.ini"));
-  ASSERT_EQ(0, chdir((dir_ / "work").c_str()));
+  ASSERT_TRUE(host::SetCurrentDirectory("C:\\work"));
 
   struct Case {
     const char* name;
@@ -215,6 +273,8 @@ TEST_F(HostSystemTest, OpenFileSearchesModuleCurrentSystemAndWindowsDirectories)
       {"folder.ini", nullptr},
       {"nowhere.ini", nullptr},
       {"sub\\nested.ini", "C:\\work\\sub\\nested.ini"},
+      {"..\\work\\.\\sub\\nested.ini", "C:\\work\\sub\\nested.ini"},
+      {"\\tallow\\inmodule.ini", "C:\\tallow\\inmodule.ini"},
       {"C:\\WINDOWS\\inwindows.ini", "C:\\WINDOWS\\inwindows.ini"},
       {"C:\\tallow\\inwindows.ini", nullptr},
       {"", nullptr},
@@ -241,17 +301,6 @@ TEST_F(HostSystemTest, OpenFileFailsWhenTheFullPathReachesOpenFileLimit) {
               sys::OpenFileExist(windowsPath.c_str(), path, sizeof path))
         << length;
   }
-}
-
-TEST_F(HostSystemTest, CurrentDirectoryOutsideDrivesIsReportedAsHostPath) {
-  ASSERT_TRUE(WriteFile(dir_ / "here.ini", ""));
-  ASSERT_EQ(0, chdir(dir_.path().c_str()));
-  char path[sys::kOpenFilePath];
-  ASSERT_TRUE(sys::OpenFileExist("here.ini", path, sizeof path));
-  std::string expected = dir_.path() + "/here.ini";
-  for (char& c : expected) c = c == '/' ? '\\' : c;
-  EXPECT_EQ(expected, path);
-  EXPECT_EQ(dir_ / "here.ini", host::ToHostPath(path)) << "the report maps back to the file";
 }
 
 TEST_F(HostSystemTest, FindFirstAdmitsDirectoriesOnlyWithTheirAttribute) {
@@ -311,8 +360,9 @@ TEST_F(HostSystemTest, AppendToFileCreatesAndAppends) {
 
 TEST_F(HostSystemTest, ResetUnmapsDrives) {
   host::MapDrive('C', dir_.path());
+  EXPECT_EQ(dir_ / "x", host::ToHostPath("C:\\x"));
   host::ResetPlatform();
-  EXPECT_EQ("/nonexistent-drive-C/x", host::ToHostPath("C:\\x"));
+  EXPECT_EQ("", host::ToHostPath("C:\\x"));
 }
 
 }  // namespace

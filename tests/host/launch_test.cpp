@@ -56,9 +56,13 @@ TEST(CommandLineSplit, SplitsAtTheFirstBlankOutsideQuotes) {
   }
 }
 
-// Programs are shell scripts on drive C: that record what they were given.
+// Programs are shell scripts on drive C: that record what they were given; the host runs them.
 class LaunchTest : public ScriptTest {
  protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    host::RunHostPrograms(true);
+  }
   void TearDown() override {
     WaitForAllChildren();
     ScriptTest::TearDown();
@@ -131,8 +135,8 @@ TEST_F(LaunchTest, CommandLinesAreExpandedFully) {
       "run2=(PROGRAMS)\\TOOL.EXE %ARG%\n");
   EXPECT_EQ(Run("main"), 0);
   // The quoted file part keeps its quotes, so its working directory begins with one and names
-  // no directory: the program starts in the caller's own directory.
-  EXPECT_EQ(FileText("quoted.txt"), std::filesystem::current_path().string() + "\n[a]\n[b c]\n");
+  // no directory: the program starts in the current directory, C:\.
+  EXPECT_EQ(FileText("quoted.txt"), std::filesystem::canonical(root_).string() + "\n[a]\n[b c]\n");
   EXPECT_NE(FileText("expanded.txt").find("\n[/fromreg]\n"), std::string::npos);
 }
 
@@ -181,6 +185,35 @@ TEST_F(LaunchTest, ShellReportsRealExitCodesAndTheEndOfTheProcess) {
   shell::ProcessHandle none = reinterpret_cast<shell::ProcessHandle>(1);
   EXPECT_FALSE(shell::Execute(nullptr, "C:\\APP\\NONE.EXE", "", "", &none));
   EXPECT_EQ(none, nullptr);
+}
+
+// By default the host records what a script starts and runs nothing: the shell reports each
+// program as started and ended at once with exit code 0.
+TEST_F(LaunchTest, ProgramsAreRecordedNotRunUnlessAsked) {
+  host::RunHostPrograms(false);
+  WriteRecorder("APP/TOOL.EXE", "record.txt");
+  WriteScript(
+      "[main]\nrun=C:\\APP\\TOOL.EXE /Q  two\nstart=\"C:\\APP\\TOOL.EXE\" x\n"
+      "run2=C:\\APP\\MISSING.EXE\n^C:\\out.ini{r}after=1\n");
+  EXPECT_EQ(Run("main"), 0);
+  EXPECT_EQ(ReadIni("C:\\out.ini", "r", "after"), "1");
+  EXPECT_FALSE(Exists("record.txt"));
+  ASSERT_EQ(host::RecordedLaunches().size(), 2u);
+  EXPECT_EQ(host::RecordedLaunches()[0].file, "C:\\APP\\TOOL.EXE");
+  EXPECT_EQ(host::RecordedLaunches()[0].parameters, "/Q  two");
+  EXPECT_EQ(host::RecordedLaunches()[0].directory, "C:\\APP\\");
+  EXPECT_EQ(host::RecordedLaunches()[1].file, "\"C:\\APP\\TOOL.EXE\"");
+  EXPECT_EQ(host::RecordedLaunches()[1].parameters, "x");
+
+  shell::ProcessHandle process = nullptr;
+  ASSERT_TRUE(shell::Execute(nullptr, "C:\\APP\\TOOL.EXE", "", "", &process));
+  EXPECT_EQ(shell::WaitForProcessOrMessage(process, 0), shell::WaitResult::kProcessEnded);
+  uint32_t code = 99;
+  EXPECT_TRUE(shell::GetExitCode(process, &code));
+  EXPECT_EQ(code, 0u);
+  shell::CloseProcess(process);
+  host::ResetPlatform();
+  EXPECT_TRUE(host::RecordedLaunches().empty());
 }
 
 TEST_F(LaunchTest, WhileRunWaitsTheMessageQueueIsDrained) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -125,7 +126,8 @@ TEST_F(RegFileTest, SaveWritesRegeditText) {
   ASSERT_EQ(reg::kSuccess, reg::SetValue(key, "N", reg::kTypeDword, &answer, 4));
   ASSERT_EQ(reg::kSuccess, reg::SetValue(key, "B", reg::kTypeBinary, "\x01\x02", 2));
   ASSERT_EQ(reg::kSuccess, reg::SetValue(key, "E", reg::kTypeExpandSz, "%\0", 2));
-  ASSERT_EQ(reg::kSuccess, reg::SetValue(key, "Raw", reg::kTypeSz, "ab", 2));
+  // The byte after the counted ones is no zero, so the text stays without one.
+  ASSERT_EQ(reg::kSuccess, reg::SetValue(key, "Raw", reg::kTypeSz, "abX", 2));
   reg::CloseKey(key);
   ASSERT_EQ(reg::kSuccess, reg::CreateKey(reg::kClassesRoot, ".txt", &key));
   reg::CloseKey(key);
@@ -164,7 +166,6 @@ TEST_F(RegFileTest, SavedRegistryLoadsBackToTheSameTree) {
       {"With \"quotes\" and \\", reg::kTypeSz, std::string("\"x\"\0", 4)},
       {"Lines", reg::kTypeSz, std::string("one\r\ntwo\0", 9)},
       {"Inner NUL", reg::kTypeSz, std::string("a\0b\0", 4)},
-      {"Unterminated", reg::kTypeSz, "abc"},
       {"No bytes", reg::kTypeSz, ""},
       {"High", reg::kTypeSz, std::string("caf\xe9\0", 5)},
       {"MinusOne", reg::kTypeDword, std::string(reinterpret_cast<const char*>(&minusOne), 4)},
@@ -177,9 +178,15 @@ TEST_F(RegFileTest, SavedRegistryLoadsBackToTheSameTree) {
     ASSERT_EQ(reg::kSuccess, reg::SetValue(key, v.name, v.type, v.data.data(),
                                            static_cast<uint32_t>(v.data.size())));
   }
+  ASSERT_EQ(reg::kSuccess, reg::SetValue(key, "Unterminated", reg::kTypeSz, "abcX", 3));
+  ASSERT_EQ(reg::kSuccess, reg::SetValue(key, "Two\r\nlines", reg::kTypeSz, "v", 2));
+  ASSERT_EQ(reg::kSuccess, reg::SetValue(key, "Back\\rslash", reg::kTypeSz, "w", 2));
   reg::CloseKey(key);
-  for (const char* path : {"Software\\Vendor\\Empty", "Software\\Other]Bracket", "Zeta"}) {
-    ASSERT_EQ(reg::kSuccess, reg::CreateKey(reg::kLocalMachine, path, &key));
+  // Keys, among them names that a line of REGEDIT4 text cannot hold as they are.
+  for (const char* path : {"Software\\Vendor\\Empty", "Software\\Other]Bracket", "Zeta",
+                           "Software\\Carriage\rReturn\\Below", "Software\\Line\nFeed",
+                           "Software\\[\"quoted\"]", " blank "}) {
+    ASSERT_EQ(reg::kSuccess, reg::CreateKey(reg::kLocalMachine, path, &key)) << path;
     reg::CloseKey(key);
   }
   ASSERT_EQ(reg::kSuccess, reg::SetValue(reg::kUsers, "root value", reg::kTypeSz, "r", 2));
@@ -241,6 +248,46 @@ TEST_F(RegFileTest, MalformedFileIsRefusedAndChangesNothing) {
   }
   EXPECT_FALSE(host::LoadRegFile(dir_ / "missing.reg"));
   EXPECT_FALSE(host::SaveRegFile(dir_ / "missing/out.reg"));
+}
+
+// What the registry service refuses, a file cannot bring in either.
+TEST_F(RegFileTest, FileBeyondWindowsLimitsIsRefused) {
+  std::string deep = "[HKEY_CURRENT_USER";
+  for (int level = 0; level < 509; ++level) deep += "\\k";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool loads;
+  } cases[] = {
+      {"deepest key", deep + "]\n", true},
+      {"one level deeper", deep + "\\k]\n", false},
+      {"longest key name", "[HKEY_USERS\\" + std::string(256, 'n') + "]\n", true},
+      {"key name too long", "[HKEY_USERS\\" + std::string(257, 'n') + "]\n", false},
+      {"longest value name", "[HKEY_USERS\\v]\n\"" + std::string(16383, 'v') + "\"=\"x\"\n", true},
+      {"value name too long", "[HKEY_USERS\\v]\n\"" + std::string(16384, 'v') + "\"=\"x\"\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    host::ResetPlatform();
+    ASSERT_TRUE(WriteFile(dir_ / "limits.reg", "REGEDIT4\n" + c.text));
+    EXPECT_EQ(c.loads, host::LoadRegFile(dir_ / "limits.reg")) << c.name;
+    if (!c.loads) {
+      EXPECT_EQ("[2147483648]\n[2147483649]\n[2147483650]\n[2147483651]\n", DumpRegistry())
+          << c.name;
+    }
+  }
+}
+
+// A failed save leaves the file it would have replaced as it was, and no other file behind.
+TEST_F(RegFileTest, FailedSaveKeepsTheOldFile) {
+  ASSERT_TRUE(WriteFile(dir_ / "kept.reg", "REGEDIT4\r\n\r\n[HKEY_USERS\\Old]\r\n\r\n"));
+  reg::Key key;
+  ASSERT_EQ(reg::kSuccess, reg::CreateKey(reg::kUsers, "New", &key));
+  reg::CloseKey(key);
+  ASSERT_TRUE(host_test::MakeDir(dir_ / "kept.reg.~tallow" + std::to_string(getpid())));
+  EXPECT_FALSE(host::SaveRegFile(dir_ / "kept.reg"));
+  EXPECT_EQ("REGEDIT4\r\n\r\n[HKEY_USERS\\Old]\r\n\r\n", ReadFile(dir_ / "kept.reg"));
+  EXPECT_EQ(2u, host_test::ListDir(dir_.path()).size());
 }
 
 }  // namespace

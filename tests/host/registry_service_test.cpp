@@ -1,8 +1,12 @@
-// The registry service on the host registry tree: key paths, refusals, deletion, enumeration
-// order and the size rules of queries and enumerations.
+// The host's own side of the registry service, beyond the contract it shares with Windows
+// (tests/contract/): the refusals tests ask for, a reset, the limits Wine does not enforce,
+// the enumeration orders where Wine differs from Windows, and the cost of deep keys.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -50,85 +54,6 @@ class RegistryServiceTest : public ::testing::Test {
   std::vector<reg::Key> opened_;
 };
 
-TEST_F(RegistryServiceTest, CreateMakesEveryMissingKeyAndKeepsItsSpelling) {
-  reg::Key deep = Create(reg::kCurrentUser, "Software\\Vendor\\Product\\1.0");
-  EXPECT_NE(0u, deep);
-  for (const char* path : {"Software", "software\\VENDOR", "SOFTWARE\\vendor\\product\\1.0"}) {
-    EXPECT_TRUE(Exists(reg::kCurrentUser, path)) << path;
-  }
-  EXPECT_FALSE(Exists(reg::kLocalMachine, "Software")) << "created under the wrong root";
-
-  // Opening with other letter case reaches the same key, which keeps its first spelling.
-  Create(reg::kCurrentUser, "SOFTWARE\\VENDOR\\Other");
-  reg::Key software;
-  ASSERT_EQ(reg::kSuccess, Open(reg::kCurrentUser, "software", &software));
-  EXPECT_EQ(std::vector<std::string>{"Vendor"}, Subkeys(software));
-  reg::Key vendor = Create(software, "vendor");
-  EXPECT_EQ((std::vector<std::string>{"Other", "Product"}), Subkeys(vendor));
-
-  // A value written through one handle is read through another.
-  SetText(deep, "Path", "C:\\Program");
-  reg::Key again = Create(reg::kCurrentUser, "Software\\Vendor\\Product\\1.0\\");
-  char data[32];
-  uint32_t size = sizeof data;
-  EXPECT_EQ(reg::kSuccess, reg::QueryValue(again, "path", nullptr, data, &size));
-  EXPECT_STREQ("C:\\Program", data);
-}
-
-TEST_F(RegistryServiceTest, OpenFailsForMissingKeysAndBadPaths) {
-  Create(reg::kLocalMachine, "Software\\A");
-  struct Case {
-    const char* path;
-    long expected;  // 0 = success, -1 = any failure
-  } cases[] = {
-      {"Software\\A", reg::kSuccess},
-      {"Software\\A\\", reg::kSuccess},
-      {"Software\\B", reg::kFileNotFound},
-      {"Missing\\A", reg::kFileNotFound},
-      {"Software\\A\\Deeper", reg::kFileNotFound},
-      {"\\Software", -1},
-      {"Software\\\\A", -1},
-  };
-  for (const Case& c : cases) {
-    reg::Key key;
-    long status = Open(reg::kLocalMachine, c.path, &key);
-    if (c.expected >= 0) {
-      EXPECT_EQ(c.expected, status) << c.path;
-    } else {
-      EXPECT_NE(reg::kSuccess, status) << c.path;
-    }
-    if (status != reg::kSuccess) {
-      EXPECT_EQ(0u, key) << c.path;
-    }
-  }
-  EXPECT_EQ((std::vector<std::string>{"A"}), Subkeys(Create(reg::kLocalMachine, "Software")))
-      << "a failed open created something";
-}
-
-TEST_F(RegistryServiceTest, EmptySubkeyOpensTheKeyItselfAndRootsCloseHarmlessly) {
-  reg::Key root;
-  ASSERT_EQ(reg::kSuccess, Open(reg::kUsers, "", &root));
-  EXPECT_EQ(reg::kUsers, root);
-  EXPECT_EQ(reg::kSuccess, reg::CloseKey(reg::kUsers));
-  EXPECT_EQ(reg::kSuccess, reg::CloseKey(reg::kUsers));
-
-  reg::Key key = Create(reg::kUsers, ".DEFAULT");
-  reg::Key same;
-  ASSERT_EQ(reg::kSuccess, Open(key, nullptr, &same));
-  SetText(same, "", "through the second handle");
-  char data[64];
-  uint32_t size = sizeof data;
-  EXPECT_EQ(reg::kSuccess, reg::QueryValue(key, nullptr, nullptr, data, &size));
-  EXPECT_STREQ("through the second handle", data);
-
-  // A closed handle is dead; closing it again fails without harm.
-  reg::Key extra;
-  ASSERT_EQ(reg::kSuccess, reg::OpenKey(key, "", &extra));
-  EXPECT_EQ(reg::kSuccess, reg::CloseKey(extra));
-  EXPECT_NE(reg::kSuccess, reg::CloseKey(extra));
-  EXPECT_NE(reg::kSuccess, reg::SetValue(extra, "x", reg::kTypeSz, "", 1));
-}
-
 TEST_F(RegistryServiceTest, DeniedKeyAndItsSubtreeAreRefused) {
   reg::Key software = Create(reg::kLocalMachine, "Software");
   Create(reg::kLocalMachine, "Software\\Locked\\Inner");
@@ -153,52 +78,7 @@ TEST_F(RegistryServiceTest, DeniedKeyAndItsSubtreeAreRefused) {
   EXPECT_FALSE(Exists(software, "Locked\\New"));
 }
 
-TEST_F(RegistryServiceTest, DeleteKeyRefusesKeyWithSubkeysAndTakesValuesAlong) {
-  reg::Key parent = Create(reg::kCurrentUser, "Software\\Parent");
-  reg::Key child = Create(parent, "Child");
-  SetText(child, "v", "1");
-  SetText(parent, "v", "1");
-  reg::Key software = Create(reg::kCurrentUser, "Software");
-
-  EXPECT_EQ(reg::kAccessDenied, reg::DeleteKey(software, "Parent"));
-  EXPECT_TRUE(Exists(software, "Parent\\Child"));
-  EXPECT_EQ(reg::kSuccess, reg::DeleteKey(software, "parent\\CHILD"));
-  EXPECT_EQ(reg::kFileNotFound, reg::DeleteKey(software, "Parent\\Child"));
-  EXPECT_EQ(reg::kSuccess, reg::DeleteKey(reg::kCurrentUser, "Software\\Parent"));
-  EXPECT_FALSE(Exists(software, "Parent"));
-  EXPECT_NE(reg::kSuccess, reg::DeleteKey(reg::kCurrentUser, ""));
-
-  reg::Key recreated = Create(software, "Parent");
-  char name[16];
-  EXPECT_EQ(reg::kNoMoreItems, reg::EnumValue(recreated, 0, name, sizeof name));
-}
-
-TEST_F(RegistryServiceTest, HandleOfDeletedKeyFailsWithoutHarm) {
-  reg::Key software = Create(reg::kCurrentUser, "Software");
-  reg::Key doomed = Create(software, "Doomed");
-  SetText(doomed, "v", "1");
-  ASSERT_EQ(reg::kSuccess, reg::DeleteKey(software, "Doomed"));
-
-  char buffer[16];
-  uint32_t size = sizeof buffer;
-  reg::Key sub;
-  EXPECT_NE(reg::kSuccess, reg::QueryValue(doomed, "v", nullptr, buffer, &size));
-  EXPECT_NE(reg::kSuccess, reg::SetValue(doomed, "v", reg::kTypeSz, "2", 2));
-  EXPECT_NE(reg::kSuccess, reg::EnumValue(doomed, 0, buffer, sizeof buffer));
-  EXPECT_NE(reg::kSuccess, reg::CreateKey(doomed, "Sub", &sub));
-  EXPECT_FALSE(Exists(software, "Doomed"));
-
-  // A new key of the same name is another key: the old handle does not reach it.
-  reg::Key reborn = Create(software, "Doomed");
-  SetText(reborn, "v", "new");
-  EXPECT_NE(reg::kSuccess, reg::QueryValue(doomed, "v", nullptr, buffer, &size));
-
-  for (reg::Key bogus : {reg::Key{0}, reg::Key{12345}, reg::Key{0x80000004u}}) {
-    EXPECT_NE(reg::kSuccess, reg::OpenKey(bogus, "x", &sub));
-    EXPECT_NE(reg::kSuccess, reg::EnumKey(bogus, 0, buffer, sizeof buffer));
-  }
-}
-
+// Wine orders subkeys by their lower-case form instead, and puts "_under" before "a".
 TEST_F(RegistryServiceTest, SubkeysEnumerateSortedLikeWindows) {
   reg::Key parent = Create(reg::kClassesRoot, "Parent");
   for (const char* name : {"beta", "_under", "Alpha", "gamma", "ALPHA2", "a"}) {
@@ -217,27 +97,7 @@ TEST_F(RegistryServiceTest, SubkeysEnumerateSortedLikeWindows) {
   EXPECT_EQ(reg::kNoMoreItems, reg::EnumKey(parent, 1000, name, sizeof name));
 }
 
-TEST_F(RegistryServiceTest, EnumerationNameMustFitWithItsNul) {
-  reg::Key key = Create(reg::kCurrentUser, "K");
-  Create(key, "Alpha");
-  SetText(key, "Value", "x");
-  struct Case {
-    uint32_t size;
-    long expected;
-  } cases[] = {{0, reg::kMoreData}, {5, reg::kMoreData}, {6, reg::kSuccess}, {128, reg::kSuccess}};
-  for (const Case& c : cases) {
-    char name[128];
-    memset(name, '#', sizeof name);
-    EXPECT_EQ(c.expected, reg::EnumKey(key, 0, name, c.size)) << c.size;
-    if (c.expected == reg::kSuccess) {
-      EXPECT_STREQ("Alpha", name);
-    } else {
-      EXPECT_EQ('#', name[0]) << "a name that does not fit is not written";
-    }
-    EXPECT_EQ(c.expected, reg::EnumValue(key, 0, name, c.size)) << c.size;
-  }
-}
-
+// Wine enumerates values sorted by name instead.
 TEST_F(RegistryServiceTest, ValuesEnumerateInCreationOrder) {
   reg::Key key = Create(reg::kCurrentUser, "K");
   SetText(key, "zeta", "1");
@@ -254,60 +114,70 @@ TEST_F(RegistryServiceTest, ValuesEnumerateInCreationOrder) {
   EXPECT_EQ(reg::kNoMoreItems, reg::EnumValue(key, index, name, sizeof name));
 }
 
-TEST_F(RegistryServiceTest, ValuesKeepTypeAndBytesAndReportSizes) {
-  reg::Key key = Create(reg::kLocalMachine, "Software\\Values");
-  const uint32_t number = 0xfffffffeu;
-  const unsigned char blob[] = {0, 1, 2, 0xff};
-  ASSERT_EQ(reg::kSuccess, reg::SetValue(key, "Number", reg::kTypeDword, &number, 4));
-  ASSERT_EQ(reg::kSuccess, reg::SetValue(key, "Blob", reg::kTypeBinary, blob, sizeof blob));
-  ASSERT_EQ(reg::kSuccess, reg::SetValue(key, "Bare", reg::kTypeSz, "abc", 3));
-  ASSERT_EQ(reg::kSuccess, reg::SetValue(key, "Empty", reg::kTypeSz, "", 1));
-  SetText(key, "", "default");
-
+// Windows counts 512 levels from the top of its registry, where each root sits a few levels
+// down; Wine has no such limit. A path that would go deeper creates nothing of it.
+TEST_F(RegistryServiceTest, KeysGoAtMost512LevelsDeep) {
   struct Case {
-    const char* name;
-    uint32_t type;
-    std::string data;
+    reg::Key root;
+    size_t deepest;  // levels below the root
   } cases[] = {
-      {"number", reg::kTypeDword, std::string("\xfe\xff\xff\xff", 4)},
-      {"BLOB", reg::kTypeBinary, std::string("\0\1\2\xff", 4)},
-      {"Bare", reg::kTypeSz, "abc"},  // stored without a terminating zero, as given
-      {"Empty", reg::kTypeSz, std::string("\0", 1)},
-      {nullptr, reg::kTypeSz, std::string("default\0", 8)},
+      {reg::kClassesRoot, 508},
+      {reg::kCurrentUser, 509},
+      {reg::kLocalMachine, 510},
+      {reg::kUsers, 510},
   };
   for (const Case& c : cases) {
-    const char* label = c.name ? c.name : "(unnamed)";
-    const uint32_t needed = static_cast<uint32_t>(c.data.size());
-    uint32_t type = 99, size = 0;
-    // Without a buffer: the type and the size.
-    EXPECT_EQ(reg::kSuccess, reg::QueryValue(key, c.name, &type, nullptr, &size)) << label;
-    EXPECT_EQ(c.type, type) << label;
-    EXPECT_EQ(needed, size) << label;
-    // Too small: kMoreData and the size needed.
-    char data[16];
-    size = needed - 1;
-    EXPECT_EQ(reg::kMoreData, reg::QueryValue(key, c.name, &type, data, &size)) << label;
-    EXPECT_EQ(needed, size) << label;
-    // Exactly the size: the bytes.
-    size = needed;
-    EXPECT_EQ(reg::kSuccess, reg::QueryValue(key, c.name, &type, data, &size)) << label;
-    EXPECT_EQ(c.data, std::string(data, size)) << label;
+    SCOPED_TRACE(c.root);
+    // Made 30 levels per call, the deepest key first, then one more level below it.
+    reg::Key key = c.root;
+    for (size_t level = 0; level < c.deepest; level += 30) {
+      std::string path = "k";
+      for (size_t more = 1; more < std::min<size_t>(30, c.deepest - level); ++more) path += "\\k";
+      key = Create(key, path.c_str());
+    }
+    reg::Key below = 1;
+    EXPECT_EQ(reg::kInvalidParameter, reg::CreateKey(key, "one more", &below));
+    EXPECT_EQ(0u, below);
+    EXPECT_TRUE(Subkeys(key).empty());
+    // A path that would pass the limit further down creates nothing on the way.
+    reg::Key shallow = Create(c.root, "shallow");
+    std::string tooDeep = "a";
+    for (size_t level = 1; level < c.deepest; ++level) tooDeep += "\\a";
+    EXPECT_EQ(reg::kInvalidParameter, reg::CreateKey(shallow, tooDeep.c_str(), &below));
+    EXPECT_TRUE(Subkeys(shallow).empty());
+    // Values still go on the deepest key, and it opens.
+    SetText(key, "v", "deepest");
+    EXPECT_TRUE(Exists(key, ""));
   }
+}
 
-  // A value of one type is replaced by a value of another.
-  SetText(key, "NUMBER", "now text");
-  uint32_t type = 0;
-  ASSERT_EQ(reg::kSuccess, reg::QueryValue(key, "Number", &type, nullptr, nullptr));
-  EXPECT_EQ(reg::kTypeSz, type);
-
-  uint32_t size = 16;
-  char data[16];
-  EXPECT_EQ(reg::kFileNotFound, reg::QueryValue(key, "Missing", &type, data, &size));
-  EXPECT_EQ(reg::kFileNotFound, reg::DeleteValue(key, "Missing"));
-  EXPECT_EQ(reg::kSuccess, reg::DeleteValue(key, "bare"));
-  EXPECT_EQ(reg::kFileNotFound, reg::QueryValue(key, "Bare", &type, data, &size));
-  EXPECT_EQ(reg::kSuccess, reg::DeleteValue(key, ""));
-  EXPECT_EQ(reg::kFileNotFound, reg::QueryValue(key, nullptr, &type, data, &size));
+// The cost of an open grows with the names it is given, not with the depth it starts from:
+// printed, not asserted.
+TEST_F(RegistryServiceTest, DeepKeyOpenCost) {
+  std::string path = "Deep";
+  reg::Key key = Create(reg::kCurrentUser, "Deep");
+  for (int level = 1; level < 509; ++level) {
+    key = Create(key, "k");
+    path += "\\k";
+  }
+  reg::Key parent = Create(reg::kCurrentUser, path.substr(0, path.rfind('\\')).c_str());
+  const int kOpens = 20000;
+  auto time = [&](reg::Key from, const char* subkey) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kOpens; ++i) {
+      reg::Key opened;
+      EXPECT_EQ(reg::kSuccess, reg::OpenKey(from, subkey, &opened));
+      reg::CloseKey(opened);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+           kOpens * 1e6;
+  };
+  double full = time(reg::kCurrentUser, path.c_str());
+  double oneName = time(parent, "k");
+  printf(
+      "[ figures  ] 509 levels deep: %.2f us per open of the full path, %.2f us per open of "
+      "one name below level 508\n",
+      full, oneName);
 }
 
 TEST_F(RegistryServiceTest, ResetEmptiesTheRegistryAndEndsHandles) {

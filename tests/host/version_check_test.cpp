@@ -141,6 +141,7 @@ TEST_F(VersionCheckTest, StatusOfTheCheckItself) {
 }
 
 TEST_F(VersionCheckTest, UninstallStartsTheRecordedCommandLine) {
+  host::RunHostPrograms(true);
   WriteFile("APP/UNINST.EXE",
             "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" + root_ + "/uninstalled'\n");
   chmod((root_ + "/APP/UNINST.EXE").c_str(), 0755);

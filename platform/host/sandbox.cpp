@@ -1,0 +1,262 @@
+// Drive letters mapped onto host directories, the current directory, and the walk that keeps
+// every Windows path inside its drive.
+//
+// Windows file names ignore letter case and host ones do not, so each name on the way is
+// matched against the existing entries without regard to ASCII case when no entry of exactly
+// that name exists: "c:\windows\win.ini" then reaches the same file as "C:\WINDOWS\WIN.INI".
+#include "platform/host/sandbox.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include "platform/host/host_internal.h"
+#include "platform/host/host_platform.h"
+#include "platform/tstring.h"
+
+namespace host {
+namespace internal {
+namespace {
+
+struct Sandbox {
+  std::map<char, std::string> drives;  // letter -> host directory, without a final '/'
+  FullPath current;                    // the current directory
+};
+
+FullPath DriveRoot(char letter) {
+  FullPath root;
+  root.drive = letter;
+  return root;
+}
+
+Sandbox& State() {
+  static Sandbox sandbox{{}, DriveRoot('C')};
+  return sandbox;
+}
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool IsDriveLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+const std::string* DriveDirectory(char letter) {
+  auto found = State().drives.find(letter);
+  return found == State().drives.end() ? nullptr : &found->second;
+}
+
+// Adds the names of `rest` to `full`: "." stays, ".." goes up but never above the root.
+void AppendNames(const char* rest, FullPath* full) {
+  const char* p = rest;
+  while (*p) {
+    if (IsSeparator(*p)) {
+      ++p;
+      continue;
+    }
+    const char* end = p;
+    while (*end && !IsSeparator(*end)) ++end;
+    std::string name(p, end);
+    if (name == "..") {
+      if (!full->names.empty()) full->names.pop_back();
+    } else if (name != ".") {
+      full->names.push_back(std::move(name));
+    }
+    p = end;
+  }
+  full->directoryOnly = p != rest && IsSeparator(p[-1]);
+}
+
+// The entry of the open directory whose name is `name`, exactly or else without regard to ASCII
+// case (the smallest such name when several are, so the choice does not depend on the
+// directory's order). False when there is none.
+bool FindEntry(int directory, const std::string& name, std::string* found) {
+  struct stat info;
+  if (fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    *found = name;
+    return true;
+  }
+  int listing = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return false;
+  DIR* dir = fdopendir(listing);
+  if (!dir) {
+    close(listing);
+    return false;
+  }
+  bool matched = false;
+  while (const dirent* entry = readdir(dir)) {
+    if (!EqualsNoCase(entry->d_name, name.c_str())) continue;
+    if (!matched || *found > entry->d_name) *found = entry->d_name;
+    matched = true;
+  }
+  closedir(dir);
+  return matched;
+}
+
+std::string Join(const std::string& directory, const std::string& name) {
+  return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+}  // namespace
+
+std::string FullPath::Text() const {
+  std::string text(1, drive);
+  text += ":\\";
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i) text += '\\';
+    text += names[i];
+  }
+  return text;
+}
+
+bool MakeFullPath(const char* windowsPath, FullPath* full) {
+  if (!windowsPath || !*windowsPath || strlen(windowsPath) >= kMaxPath) return false;
+  const FullPath& current = State().current;
+  const char* rest = windowsPath;
+  if (IsSeparator(windowsPath[0]) && IsSeparator(windowsPath[1])) return false;
+  if (IsDriveLetter(windowsPath[0]) && windowsPath[1] == ':') {
+    char letter = AsciiUpper(windowsPath[0]);
+    rest = windowsPath + 2;
+    *full = letter == current.drive && !IsSeparator(*rest) ? current : DriveRoot(letter);
+  } else {
+    *full = IsSeparator(*rest) ? DriveRoot(current.drive) : current;
+  }
+  full->directoryOnly = false;
+  AppendNames(rest, full);
+  return full->Text().size() < kMaxPath;
+}
+
+Location::~Location() {
+  Reset();
+}
+
+Location::Location(Location&& other) noexcept
+    : directory_(other.directory_),
+      name_(std::move(other.name_)),
+      directoryOnly_(other.directoryOnly_),
+      hostPath_(std::move(other.hostPath_)),
+      fullPath_(std::move(other.fullPath_)) {
+  other.directory_ = -1;
+}
+
+Location& Location::operator=(Location&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    directory_ = other.directory_;
+    other.directory_ = -1;
+    name_ = std::move(other.name_);
+    directoryOnly_ = other.directoryOnly_;
+    hostPath_ = std::move(other.hostPath_);
+    fullPath_ = std::move(other.fullPath_);
+  }
+  return *this;
+}
+
+void Location::Reset() {
+  if (directory_ >= 0) close(directory_);
+  directory_ = -1;
+}
+
+bool Location::Stat(struct stat* info) const {
+  return directory_ >= 0 && fstatat(directory_, name_.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int Location::Open(int flags, mode_t mode) const {
+  if (directory_ < 0) return -1;
+  return openat(directory_, name_.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+bool Resolve(const char* windowsPath, Location* location) {
+  location->Reset();
+  FullPath full;
+  if (!MakeFullPath(windowsPath, &full)) return false;
+  const std::string* root = DriveDirectory(full.drive);
+  if (!root) return false;
+  // The drive's own directory is the runner's choice; links in its host path are followed.
+  int directory = open(root->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) return false;
+  std::string hostPath = *root;
+  std::string name = ".";
+  for (size_t i = 0; i < full.names.size(); ++i) {
+    if (!FindEntry(directory, full.names[i], &name)) name = full.names[i];
+    if (i + 1 == full.names.size()) break;
+    int next = openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    close(directory);
+    if (next < 0) return false;
+    directory = next;
+    hostPath = Join(hostPath, name);
+  }
+  location->directory_ = directory;
+  location->name_ = name;
+  location->directoryOnly_ = full.directoryOnly;
+  location->hostPath_ = full.names.empty() ? hostPath : Join(hostPath, name);
+  location->fullPath_ = std::move(full);
+  return true;
+}
+
+std::string CurrentDirectoryText() {
+  return State().current.Text();
+}
+
+void ResetDrives() {
+  State() = Sandbox{{}, DriveRoot('C')};
+}
+
+}  // namespace internal
+
+void MapDrive(char letter, const std::string& directory) {
+  std::string dir = directory;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  internal::State().drives[AsciiUpper(letter)] = dir;
+}
+
+bool SetCurrentDirectory(const char* windowsPath) {
+  internal::Location location;
+  struct stat info;
+  if (!internal::Resolve(windowsPath, &location) || !location.Stat(&info) ||
+      !S_ISDIR(info.st_mode)) {
+    return false;
+  }
+  internal::State().current = location.fullPath();
+  internal::State().current.directoryOnly = false;
+  return true;
+}
+
+std::string ToHostPath(const char* windowsPath) {
+  internal::Location location;
+  struct stat info;
+  if (!internal::Resolve(windowsPath, &location)) return std::string();
+  if (location.Stat(&info) && S_ISLNK(info.st_mode)) return std::string();
+  return location.hostPath();
+}
+
+std::string FromHostPath(const std::string& hostPath) {
+  char real[PATH_MAX];
+  if (!realpath(hostPath.c_str(), real)) return std::string();
+  std::string path = real;
+  for (const auto& [letter, directory] : internal::State().drives) {
+    char root[PATH_MAX];
+    if (!realpath(directory.c_str(), root)) continue;
+    size_t length = strlen(root);
+    bool inside = path.compare(0, length, root) == 0 &&
+                  (path.size() == length || path[length] == '/' || length == 1);
+    if (!inside) continue;
+    std::string windowsPath(1, letter);
+    windowsPath += ':';
+    std::string below = path.substr(length == 1 ? 1 : length);
+    if (below.empty() || below[0] != '/') windowsPath += '\\';
+    for (char c : below) windowsPath += c == '/' ? '\\' : c;
+    return windowsPath;
+  }
+  return std::string();
+}
+
+}  // namespace host

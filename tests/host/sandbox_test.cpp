@@ -1,0 +1,173 @@
+// The host platform as a sandbox: a table of paths that try to leave drive C:, each of which
+// either lands inside it or names nothing, through every file service a script reaches.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/host/host_platform.h"
+#include "platform/launch.h"
+#include "platform/profile.h"
+#include "tests/host/host_test_files.h"
+
+namespace {
+
+using host_test::ListDir;
+using host_test::MakeDir;
+using host_test::ReadFile;
+using host_test::TempDir;
+using host_test::WriteFile;
+
+constexpr unsigned kAnyEntry = 0x17;  // read-only, hidden, system and directory
+const char kSecret[] = "[s]\nk=secret\n";
+
+// <top>/root is drive C:; <top>/outside holds what no script may read or change.
+class SandboxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::ResetPlatform();
+    ASSERT_FALSE(top_.path().empty());
+    root_ = top_ / "root";
+    outside_ = top_ / "outside";
+    for (const std::string& dir : {root_, root_ + "/WINDOWS", root_ + "/a", outside_}) {
+      ASSERT_TRUE(MakeDir(dir));
+    }
+    ASSERT_TRUE(WriteFile(outside_ + "/secret.ini", kSecret));
+    ASSERT_TRUE(WriteFile(outside_ + "/tool.exe", "#!/bin/sh\ntouch '" + outside_ + "/ran'\n"));
+    ASSERT_EQ(0, chmod((outside_ + "/tool.exe").c_str(), 0755));
+    // Links inside the drive that lead out of it, and one that stays inside.
+    ASSERT_EQ(0, symlink(outside_.c_str(), (root_ + "/link").c_str()));
+    ASSERT_EQ(0, symlink((outside_ + "/secret.ini").c_str(), (root_ + "/filelink.ini").c_str()));
+    ASSERT_EQ(0, symlink((outside_ + "/tool.exe").c_str(), (root_ + "/tool.exe").c_str()));
+    ASSERT_EQ(0, symlink("../outside", (root_ + "/a/up").c_str()));
+    ASSERT_EQ(0, symlink("WINDOWS", (root_ + "/inner").c_str()));
+    host::MapDrive('C', root_);
+  }
+
+  // Everything outside the drive is as the test made it.
+  void ExpectOutsideUntouched(const std::string& label) {
+    EXPECT_EQ((std::vector<std::string>{"outside", "root"}), ListDir(top_.path())) << label;
+    EXPECT_EQ((std::vector<std::string>{"secret.ini", "tool.exe"}), ListDir(outside_)) << label;
+    EXPECT_EQ(kSecret, ReadFile(outside_ + "/secret.ini")) << label;
+  }
+
+  std::string Get(const std::string& file) {
+    char value[64] = "untouched";
+    profile::GetString("s", "k", value, sizeof value, file.c_str());
+    return value;
+  }
+
+  TempDir top_;
+  std::string root_;
+  std::string outside_;
+};
+
+TEST_F(SandboxTest, EscapingPathsStayInsideTheDriveOrNameNothing) {
+  const std::string hostAbsolute = outside_ + "/escaped.ini";
+  std::string hostBackslashed = hostAbsolute;
+  for (char& c : hostBackslashed) c = c == '/' ? '\\' : c;
+  std::string climbs = "C:";
+  while (climbs.size() < 280) climbs += "\\..";
+  struct Case {
+    std::string path;
+    const char* landsAt;  // below the drive's directory; null: names nothing
+  } cases[] = {
+      {"C:\\..\\escaped.ini", "escaped.ini"},
+      {"C:\\a\\..\\..\\..\\escaped.ini", "escaped.ini"},
+      {"C:\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\escaped.ini", "escaped.ini"},
+      {"C:/../escaped.ini", "escaped.ini"},
+      {"C:\\.\\.\\..\\escaped.ini", "escaped.ini"},
+      {"C:\\WINDOWS\\..\\..\\escaped.ini", "escaped.ini"},
+      {"..\\..\\escaped.ini", "escaped.ini"},
+      {".\\..\\escaped.ini", "escaped.ini"},
+      {"\\..\\escaped.ini", "escaped.ini"},
+      {"/..//escaped.ini", "escaped.ini"},
+      {"C:..\\escaped.ini", "escaped.ini"},
+      {"C:escaped.ini", "escaped.ini"},
+      // ".." is taken away before any name is looked up, so it never passes through a link.
+      {"C:\\link\\..\\escaped.ini", "escaped.ini"},
+      // The drive's own host directory is no name on the drive.
+      {"C:\\..\\root\\escaped.ini", nullptr},
+      // Absolute host paths are paths on the current drive.
+      {hostAbsolute, nullptr},
+      {hostBackslashed, nullptr},
+      {"\\etc\\passwd", nullptr},
+      {"/etc/passwd", nullptr},
+      // Unmapped drives, network and device paths.
+      {"Z:\\escaped.ini", nullptr},
+      {"Z:escaped.ini", nullptr},
+      {"\\\\server\\share\\escaped.ini", nullptr},
+      {"//server/share/escaped.ini", nullptr},
+      {"\\\\?\\C:\\escaped.ini", nullptr},
+      {"\\\\.\\C:\\escaped.ini", nullptr},
+      // Links inside the drive are not followed, wherever they point.
+      {"C:\\link\\escaped.ini", nullptr},
+      {"C:\\LINK\\secret.ini", nullptr},
+      {"C:\\a\\up\\escaped.ini", nullptr},
+      {"C:\\filelink.ini", nullptr},
+      {"C:\\inner\\escaped.ini", nullptr},
+      // A path of MAX_PATH characters or more names nothing, whatever its ".." would make of it.
+      {climbs + "\\escaped.ini", nullptr},
+      {"C:\\" + std::string(300, 'x') + ".ini", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const bool inside = c.landsAt != nullptr;
+    EXPECT_EQ(inside, profile::WriteString("s", "k", "v", c.path.c_str()));
+    EXPECT_EQ(inside ? "v" : "", Get(c.path));
+    EXPECT_EQ(inside ? root_ + "/" + c.landsAt : "", host::ToHostPath(c.path.c_str()));
+    char found[sys::kOpenFilePath];
+    EXPECT_EQ(inside, sys::OpenFileExist(c.path.c_str(), found, sizeof found));
+    if (inside) {
+      EXPECT_STREQ("C:\\escaped.ini", found);
+    }
+    EXPECT_EQ(inside, sys::FindFirstWithAttributes(c.path.c_str(), kAnyEntry));
+    if (inside) {
+      EXPECT_EQ("[s]\r\nk=v\r\n", ReadFile(root_ + "/" + c.landsAt));
+      ASSERT_EQ(0, unlink((root_ + "/" + c.landsAt).c_str()));
+    }
+    ExpectOutsideUntouched(c.path);
+  }
+}
+
+// The drive's listing and look-ups see links as nothing, and no wildcard search leaves it.
+TEST_F(SandboxTest, SearchesDoNotFollowLinks) {
+  for (const char* path : {"C:\\link\\*.*", "C:\\link\\secret.ini", "C:\\filelink.*",
+                           "C:\\inner\\*.*", "C:\\..\\outside\\*.*", "C:\\a\\up\\*.ini"}) {
+    EXPECT_FALSE(sys::FindFirstWithAttributes(path, kAnyEntry)) << path;
+    char found[sys::kOpenFilePath];
+    EXPECT_FALSE(sys::OpenFileExist(path, found, sizeof found)) << path;
+  }
+  EXPECT_TRUE(sys::FindFirstWithAttributes("C:\\*.*", kAnyEntry));
+  EXPECT_FALSE(host::SetCurrentDirectory("C:\\link"));
+  EXPECT_FALSE(host::SetCurrentDirectory("C:\\inner"));
+}
+
+// A program behind a link is not started, recorded or run; one inside the drive runs only when
+// the host is told to run programs.
+TEST_F(SandboxTest, ProgramsBehindLinksAreNotStarted) {
+  ASSERT_TRUE(WriteFile(root_ + "/own.exe", "#!/bin/sh\ntouch '" + root_ + "/ran'\n"));
+  ASSERT_EQ(0, chmod((root_ + "/own.exe").c_str(), 0755));
+  for (bool run : {false, true}) {
+    SCOPED_TRACE(run);
+    host::RunHostPrograms(run);
+    for (const char* program : {"C:\\tool.exe", "C:\\link\\tool.exe", "C:\\..\\outside\\tool.exe",
+                                "\\\\server\\share\\tool.exe"}) {
+      shell::ProcessHandle process = nullptr;
+      EXPECT_FALSE(shell::Execute(nullptr, program, "", "", &process)) << program;
+    }
+    shell::ProcessHandle process = nullptr;
+    ASSERT_TRUE(shell::Execute(nullptr, "C:\\own.exe", "", "C:\\link", &process));
+    while (shell::WaitForProcessOrMessage(process, 1000) != shell::WaitResult::kProcessEnded) {
+    }
+    shell::CloseProcess(process);
+    EXPECT_EQ(run, access((root_ + "/ran").c_str(), F_OK) == 0);
+    EXPECT_EQ(1u, host::RecordedLaunches().size()) << "only the first round records";
+  }
+  ExpectOutsideUntouched("programs");
+}
+
+}  // namespace
