@@ -4,10 +4,28 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
+# The i686 build is tested in the 32-bit Wine lane that scripts/setup-wine32 makes: its test
+# programs run under qemu-i386, and the win64 build's end-to-end driver runs through the lane's
+# copy of the 64-bit loader, which starts the 32-bit installer under qemu-i386 too. The lane's
+# tests carry the suffix _win32, so that a failure names the build.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(TALLOW_WINE32_LANE ${CMAKE_SOURCE_DIR}/build/wine32 CACHE PATH
+    "The 32-bit Wine lane made by scripts/setup-wine32")
+  set(TALLOW_WIN64_BUILD ${CMAKE_SOURCE_DIR}/build/win64 CACHE PATH
+    "The win64 build tree whose end-to-end driver tests this build's installer")
+  set(TALLOW_WINE64 ${TALLOW_WINE32_LANE}/usr/lib/wine/wine64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TALLOW_WINE32_LANE}/usr/lib/wine/wine)
+  set(TALLOW_TEST_SUFFIX _win32)
+else()
+  set(TALLOW_WINE64 /usr/lib/wine/wine64)
+  set(TALLOW_TEST_SUFFIX "")
+endif()
+
 # One Wine prefix for the whole run, inside the build tree, with one persistent server.
 set(TALLOW_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(TALLOW_WINE_ENV "WINEPREFIX=${TALLOW_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
-add_test(NAME wine_prefix_up COMMAND bash ${CMAKE_SOURCE_DIR}/tests/wine/prefix-up.sh ${TALLOW_WINEPREFIX})
+add_test(NAME wine_prefix_up
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/wine/prefix-up.sh ${TALLOW_WINEPREFIX} ${TALLOW_WINE64})
 set_tests_properties(wine_prefix_up PROPERTIES FIXTURES_SETUP wine)
 add_test(NAME wine_prefix_down COMMAND bash ${CMAKE_SOURCE_DIR}/tests/wine/prefix-down.sh ${TALLOW_WINEPREFIX})
 set_tests_properties(wine_prefix_down PROPERTIES FIXTURES_CLEANUP wine)
@@ -18,8 +36,9 @@ function(tallow_wine_test name)
   target_link_libraries(${name} PRIVATE tallow_core gtest gtest_main)
   target_link_options(${name} PRIVATE -static)
   target_compile_definitions(${name} PRIVATE TALLOW_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${TALLOW_WINE_ENV}")
+  add_test(NAME ${name}${TALLOW_TEST_SUFFIX} COMMAND ${name})
+  set_tests_properties(${name}${TALLOW_TEST_SUFFIX} PROPERTIES
+    FIXTURES_REQUIRED wine ENVIRONMENT "${TALLOW_WINE_ENV}")
 endfunction()
 
 file(GLOB WIN_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win64/*.cpp
@@ -29,7 +48,7 @@ if(WIN_TEST_SOURCES)
 endif()
 
 file(GLOB E2E_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/*.cpp)
-if(E2E_TEST_SOURCES)
+if(E2E_TEST_SOURCES AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   tallow_wine_test(e2e_tests ${E2E_TEST_SOURCES})
   # The end-to-end tests start the installers they find beside themselves.
   set_target_properties(e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
@@ -39,6 +58,17 @@ if(E2E_TEST_SOURCES)
   endif()
   # Each installer run is capped by the tests themselves; this only stops a wedged Wine.
   set_tests_properties(e2e_tests PROPERTIES TIMEOUT 900)
+elseif(E2E_TEST_SOURCES)
+  # The win64 build's driver against this build's installers; the helper programs the tests
+  # start or copy are this build's too (target e2e_tests collects them).
+  add_custom_target(e2e_tests ALL)
+  add_dependencies(e2e_tests tallow tallow_strings)
+  string(REPLACE "/" "\\" TALLOW_E2E_PROGRAMS "Z:${CMAKE_BINARY_DIR}")
+  add_test(NAME e2e_tests_win32 COMMAND ${TALLOW_WINE64} ${TALLOW_WIN64_BUILD}/e2e_tests.exe)
+  set_tests_properties(e2e_tests_win32 PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 1800
+    ENVIRONMENT "${TALLOW_WINE_ENV};TALLOW_E2E_PROGRAMS=${TALLOW_E2E_PROGRAMS}")
+endif()
+if(E2E_TEST_SOURCES)
   # A program for the launching tests to start: it records its arguments and directory.
   add_executable(record_args WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/helper/record_args.cpp)
   set_target_properties(record_args PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
