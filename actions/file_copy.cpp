@@ -32,37 +32,88 @@ bool Exists(const char* path) {
 
 enum class CopyResult { kCopied, kSkipped, kFailed };
 
-// Copies the open source `source` into a temporary file in `directory` and puts it in place of
-// `destination`. The source is closed on every path.
-CopyResult CopyInto(int source, const char* destination, const char* directory) {
-  uint32_t existing = files::ReadAttributes(destination);
-  if (existing != files::kNoAttributes && (existing & (files::kReadOnly | files::kDirectory))) {
-    lzx::Close(source);
+CopyResult FromOutcome(files::CopyOutcome outcome) {
+  return outcome == files::CopyOutcome::kCopied   ? CopyResult::kCopied
+         : outcome == files::CopyOutcome::kFailed ? CopyResult::kFailed
+                                                  : CopyResult::kSkipped;
+}
+
+// Expands a compressed `source` into `target` through the expansion library.
+CopyResult Expand(const char* source, const char* target, uint32_t expandedLength) {
+  int from = lzx::Open(source, lzx::kOpenRead);
+  if (from < 0) return CopyResult::kFailed;
+  int to = lzx::Open(target, lzx::kOpenCreate);
+  if (to < 0) {
+    lzx::Close(from);
     return CopyResult::kSkipped;
   }
-  char temporary[kPath];
-  if (!files::MakeTempFileIn(directory, temporary)) {
-    lzx::Close(source);
-    return CopyResult::kSkipped;
-  }
-  int dest = lzx::Open(temporary, lzx::kOpenCreate);
-  if (dest < 0) {
-    lzx::Close(source);
-    files::RemoveFile(temporary);
-    return CopyResult::kSkipped;
-  }
-  int32_t copied = lzx::Copy(source, dest);
-  lzx::Close(dest);
-  lzx::Close(source);
-  if (copied < 0) {
-    files::RemoveFile(temporary);
-    return CopyResult::kFailed;
-  }
-  if (!files::MoveReplacing(temporary, destination)) {
-    files::RemoveFile(temporary);
-    return CopyResult::kSkipped;
-  }
+  int32_t copied = lzx::Copy(from, to);
+  lzx::Close(to);
+  lzx::Close(from);
+  // Some expansion libraries report success for a stream cut short: the length the header
+  // states is the only check the format has.
+  if (copied < 0 || static_cast<uint32_t>(copied) != expandedLength) return CopyResult::kFailed;
   return CopyResult::kCopied;
+}
+
+// Where a copy goes: a destination that exists is replaced only by a complete copy, made in a
+// temporary file beside it and renamed over it; a new one is written directly. Either is
+// removed again when the copy fails, so that no half-written file stays.
+class CopyTarget {
+ public:
+  CopyTarget(const char* destination, const char* directory)
+      : destination_(destination), directory_(directory) {}
+
+  // Chooses the target for a destination that exists; false when it cannot be replaced.
+  bool Replace() {
+    uint32_t existing = files::ReadAttributes(destination_);
+    if (existing != files::kNoAttributes && (existing & (files::kReadOnly | files::kDirectory)))
+      return false;
+    if (!files::MakeTempFileIn(directory_, temporary_)) return false;
+    replacing_ = true;
+    return true;
+  }
+
+  const char* Path() const { return replacing_ ? temporary_ : destination_; }
+
+  CopyResult Finish(CopyResult result) {
+    if (result == CopyResult::kCopied && replacing_ &&
+        !files::MoveReplacing(temporary_, destination_))
+      result = CopyResult::kSkipped;
+    if (result != CopyResult::kCopied && (replacing_ || result == CopyResult::kFailed))
+      files::RemoveFile(Path());
+    return result;
+  }
+
+ private:
+  const char* destination_;
+  const char* directory_;
+  char temporary_[kPath];
+  bool replacing_ = false;
+};
+
+CopyResult CopyOne(const char* source, const char* destination, const char* directory) {
+  files::OwnedFile file(files::OpenForReading(source));
+  if (!file) return CopyResult::kFailed;
+  unsigned char head[lzx::kCompressedHeaderSize];
+  long got = files::ReadBytes(file.Get(), head, sizeof head);
+  if (got < 0) return CopyResult::kFailed;
+  uint32_t expandedLength = 0;
+  CopyTarget target(destination, directory);
+  if (lzx::ParseCompressedHeader(head, static_cast<size_t>(got), &expandedLength)) {
+    file.Reset();
+    if (files::ReadAttributes(destination) != files::kNoAttributes && !target.Replace())
+      return CopyResult::kSkipped;
+    return target.Finish(Expand(source, target.Path(), expandedLength));
+  }
+  // Uncompressed: copied from the open file, with no second open and no library in between.
+  if (!files::Rewind(file.Get())) return CopyResult::kFailed;
+  files::CopyOutcome outcome = files::CopyToFile(file.Get(), destination, false);
+  if (outcome == files::CopyOutcome::kDestinationExists) {
+    if (!target.Replace() || !files::Rewind(file.Get())) return CopyResult::kSkipped;
+    outcome = files::CopyToFile(file.Get(), target.Path(), true);
+  }
+  return target.Finish(FromOutcome(outcome));
 }
 
 bool IsSeparator(char c) {
@@ -92,13 +143,12 @@ int CopyFiles(const char* pattern, const char* destinationDirectory) {
     if (!JoinPath(source, kPath, prefix, entry.name)) return 1;
     bool destinationFits = JoinPath(destination, kPath, destinationDirectory, "\\", entry.name);
     PumpMessages();
-    int sourceHandle = lzx::Open(source, lzx::kOpenRead);
-    if (sourceHandle < 0) return 1;
     if (!destinationFits) {
-      lzx::Close(sourceHandle);
+      files::OwnedFile readable(files::OpenForReading(source));
+      if (!readable) return 1;
       continue;
     }
-    if (CopyInto(sourceHandle, destination, destinationDirectory) == CopyResult::kFailed) return 1;
+    if (CopyOne(source, destination, destinationDirectory) == CopyResult::kFailed) return 1;
   } while (NextAdmitted(search.Get(), &entry, kCopyFindMask));
   return 0;
 }

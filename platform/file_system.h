@@ -48,6 +48,31 @@ bool RemoveEmptyDirectory(const char* path);
 // GetFileAttributesA: kNoAttributes when the path names nothing.
 uint32_t ReadAttributes(const char* path);
 
+// A file opened for reading (CreateFileA with GENERIC_READ, others may read and write it).
+FileHandle OpenForReading(const char* path);
+// ReadFile: the number of bytes read (0 at the end), -1 on failure.
+long ReadBytes(FileHandle file, void* buffer, size_t size);
+// Back to the first byte.
+bool Rewind(FileHandle file);
+// CloseHandle; a null file is ignored.
+void CloseFile(FileHandle file);
+
+struct FileCloser {
+  static constexpr FileHandle kNull = nullptr;
+  static void Close(FileHandle file) { CloseFile(file); }
+};
+using OwnedFile = TOwned<FileHandle, FileCloser>;
+
+enum class CopyOutcome {
+  kCopied,
+  kDestinationExists,   // it was to be new and is not
+  kDestinationRefused,  // it could not be created or written over
+  kFailed,  // reading the source or writing the copy failed (a damaged medium, a full disk)
+};
+// Copies the rest of `source` into `destination`, which is created new or, with `overwrite`,
+// truncated. A copy that failed half way is left for the caller to remove.
+CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrite);
+
 // GetTempFileNameA(directory, "tlw", 0): creates an empty file of a new name in `directory`
 // and writes its path (at most sys::kMaxPath characters with the NUL). False when none could be
 // made.

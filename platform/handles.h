@@ -7,6 +7,7 @@ struct WindowObject;
 struct ProcessObject;
 struct SemaphoreObject;
 struct FindObject;
+struct FileObject;
 
 // A window a section runs in the name of (HWND on Windows).
 using WindowHandle = WindowObject*;
@@ -16,3 +17,5 @@ using ProcessHandle = ProcessObject*;
 using SemaphoreHandle = SemaphoreObject*;
 // A directory search in progress (a FindFirstFileA handle on Windows).
 using FindHandle = FindObject*;
+// An open file (a file HANDLE on Windows).
+using FileHandle = FileObject*;

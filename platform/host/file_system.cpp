@@ -18,6 +18,10 @@
 #include "platform/host/sandbox.h"
 #include "platform/tstring.h"
 
+struct FileObject {
+  int fd;
+};
+
 struct FindObject {
   std::vector<files::FindEntry> entries;
   size_t next = 0;
@@ -151,6 +155,67 @@ uint32_t ReadAttributes(const char* path) {
   if (!host::internal::Resolve(path, &location) || !StatEntry(location, &info))
     return kNoAttributes;
   return host::internal::AttributesOf(info);
+}
+
+FileHandle OpenForReading(const char* path) {
+  Location location;
+  struct stat info;
+  if (!host::internal::Resolve(path, &location) || !StatEntry(location, &info) ||
+      S_ISDIR(info.st_mode))
+    return nullptr;
+  int fd = location.Open(O_RDONLY);
+  return fd < 0 ? nullptr : new FileObject{fd};
+}
+
+long ReadBytes(FileHandle file, void* buffer, size_t size) {
+  for (;;) {
+    ssize_t got = read(file->fd, buffer, size);
+    if (got < 0 && errno == EINTR) continue;
+    return got < 0 ? -1 : static_cast<long>(got);
+  }
+}
+
+bool Rewind(FileHandle file) {
+  return lseek(file->fd, 0, SEEK_SET) == 0;
+}
+
+void CloseFile(FileHandle file) {
+  if (!file) return;
+  close(file->fd);
+  delete file;
+}
+
+CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrite) {
+  Location to;
+  if (!host::internal::Resolve(destination, &to) || to.name() == ".")
+    return CopyOutcome::kDestinationRefused;
+  struct stat existing;
+  bool exists = to.Stat(&existing);
+  if (exists && !overwrite) return CopyOutcome::kDestinationExists;
+  // Windows will not write over a read-only file or a directory; the host's root would.
+  if (exists && (S_ISDIR(existing.st_mode) || S_ISLNK(existing.st_mode) || IsReadOnly(existing)))
+    return CopyOutcome::kDestinationRefused;
+  int out = to.Open(O_WRONLY | O_CREAT | (overwrite ? O_TRUNC : O_EXCL), 0666);
+  if (out < 0)
+    return errno == EEXIST ? CopyOutcome::kDestinationExists : CopyOutcome::kDestinationRefused;
+  CopyOutcome outcome = CopyOutcome::kCopied;
+  static char buffer[256 * 1024];
+  for (;;) {
+    long got = ReadBytes(source, buffer, sizeof buffer);
+    if (got < 0) outcome = CopyOutcome::kFailed;
+    if (got <= 0) break;
+    for (long done = 0; done < got && outcome == CopyOutcome::kCopied;) {
+      ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0)
+        outcome = CopyOutcome::kFailed;
+      else
+        done += put;
+    }
+    if (outcome != CopyOutcome::kCopied) break;
+  }
+  if (close(out) != 0) outcome = CopyOutcome::kFailed;
+  return outcome;
 }
 
 bool MakeTempFileIn(const char* directory, char* path) {

@@ -30,8 +30,12 @@ int Open(const char* path, unsigned style) {
   return lz::AdoptDescriptor(fd, style);
 }
 
-int32_t Copy(int source, int dest) { return lz::Copy(source, dest); }
+int32_t Copy(int source, int dest) {
+  return lz::Copy(source, dest);
+}
 
-void Close(int handle) { lz::Close(handle); }
+void Close(int handle) {
+  lz::Close(handle);
+}
 
 }  // namespace lzx

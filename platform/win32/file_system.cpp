@@ -8,6 +8,13 @@
 namespace files {
 namespace {
 
+// Plain copies move this many bytes per read and write.
+constexpr DWORD kCopyBlock = 256 * 1024;
+
+HANDLE ToFile(FileHandle file) {
+  return reinterpret_cast<HANDLE>(file);
+}
+
 HANDLE ToSearch(FindHandle search) {
   return reinterpret_cast<HANDLE>(search);
 }
@@ -59,6 +66,52 @@ bool RemoveEmptyDirectory(const char* path) {
 
 uint32_t ReadAttributes(const char* path) {
   return GetFileAttributesA(path);
+}
+
+FileHandle OpenForReading(const char* path) {
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  return file == INVALID_HANDLE_VALUE ? nullptr : reinterpret_cast<FileHandle>(file);
+}
+
+long ReadBytes(FileHandle file, void* buffer, size_t size) {
+  DWORD got = 0;
+  if (!ReadFile(ToFile(file), buffer, static_cast<DWORD>(size), &got, nullptr)) return -1;
+  return static_cast<long>(got);
+}
+
+bool Rewind(FileHandle file) {
+  return SetFilePointer(ToFile(file), 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
+}
+
+void CloseFile(FileHandle file) {
+  if (file) CloseHandle(ToFile(file));
+}
+
+CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrite) {
+  HANDLE out = CreateFileA(destination, GENERIC_WRITE, 0, nullptr,
+                           overwrite ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    return !overwrite && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+               ? CopyOutcome::kDestinationExists
+               : CopyOutcome::kDestinationRefused;
+  }
+  CopyOutcome outcome = CopyOutcome::kCopied;
+  // The installer keeps no buffer this size for long: one per copy, from the heap.
+  void* buffer = HeapAlloc(GetProcessHeap(), 0, kCopyBlock);
+  if (!buffer) outcome = CopyOutcome::kFailed;
+  while (outcome == CopyOutcome::kCopied) {
+    DWORD got = 0;
+    if (!ReadFile(ToFile(source), buffer, kCopyBlock, &got, nullptr))
+      outcome = CopyOutcome::kFailed;
+    if (got == 0) break;
+    DWORD put = 0;
+    if (!WriteFile(out, buffer, got, &put, nullptr) || put != got) outcome = CopyOutcome::kFailed;
+  }
+  if (buffer) HeapFree(GetProcessHeap(), 0, buffer);
+  if (!CloseHandle(out)) outcome = CopyOutcome::kFailed;
+  return outcome;
 }
 
 bool MakeTempFileIn(const char* directory, char* path) {

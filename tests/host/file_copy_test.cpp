@@ -93,6 +93,10 @@ TEST_F(FileCopyTest, FailedCopyKeepsTheEarlierFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(Run("main"), 1);
   EXPECT_EQ(FileText("app/setup.dat"), "installed earlier");
   EXPECT_EQ(List("app"), std::vector<std::string>{"setup.dat"});
+  // Into a new place: the half-written file is removed again.
+  WriteScript("[main]\n:C:\\damaged\\setup.dat=C:\\fresh\n");
+  EXPECT_EQ(Run("main"), 1);
+  EXPECT_EQ(List("fresh"), std::vector<std::string>{});
 }
 
 TEST_F(FileCopyTest, ReadOnlyDestinationIsSkippedAndTheRestIsCopied) {

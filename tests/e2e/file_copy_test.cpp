@@ -1,0 +1,137 @@
+// ":" and "filedel" run by tallow.exe: the LZ expansion library on files made by mscompress, the
+// find masks, a failed copy that must keep the old file, and trees deleted with what stays.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/installer_run.h"
+
+namespace e2e {
+namespace {
+
+// The Windows path of the fixture directory that mscompress fills (a Linux directory on Z:,
+// named by ctest in TALLOW_SZDD_FIXTURES).
+std::string FixtureDir() {
+  const char* linuxPath = getenv("TALLOW_SZDD_FIXTURES");
+  if (!linuxPath) return "";
+  std::string path = "Z:" + std::string(linuxPath);
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+// The names in a directory, "." and ".." left out, sorted as the find returns them.
+std::vector<std::string> Names(const std::string& directory) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = entry.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+using FileCopyTest = InstallerTest;
+
+TEST_F(FileCopyTest, ExpandsEveryCompressedFixtureAndCopiesPlainFilesUnchanged) {
+  const std::string fixtures = FixtureDir();
+  ASSERT_FALSE(fixtures.empty()) << "TALLOW_SZDD_FIXTURES names the mscompress fixtures";
+  ASSERT_TRUE(RunScript("[main]\n:" + fixtures + "\\*_=$DIR\\expanded\n:" + fixtures +
+                        "\\text-12345=$DIR\\plain\n^$RESULTS{r}after=1"));
+  ASSERT_EQ(Result("r", "after"), "1");
+  std::vector<std::string> expanded = Names(scratch_.File("expanded"));
+  ASSERT_FALSE(expanded.empty());
+  for (const std::string& name : expanded) {
+    SCOPED_TRACE(name);
+    std::string original = ReadFileBytes(fixtures + "\\" + name.substr(0, name.size() - 1));
+    std::string copied = ReadFileBytes(scratch_.File("expanded\\" + name));
+    EXPECT_EQ(copied.size(), original.size());
+    EXPECT_TRUE(copied == original);
+  }
+  EXPECT_TRUE(ReadFileBytes(scratch_.File("plain\\text-12345")) ==
+              ReadFileBytes(fixtures + "\\text-12345"));
+}
+
+TEST_F(FileCopyTest, CopiesOrdinaryAndReadOnlyFilesOnly) {
+  CreateDirectoryA(scratch_.File("src").c_str(), nullptr);
+  CreateDirectoryA(scratch_.File("src\\sub").c_str(), nullptr);
+  const struct {
+    const char* name;
+    DWORD attributes;
+  } sources[] = {{"plain.txt", FILE_ATTRIBUTE_NORMAL},
+                 {"readonly.txt", FILE_ATTRIBUTE_READONLY},
+                 {"hidden.txt", FILE_ATTRIBUTE_HIDDEN},
+                 {"system.txt", FILE_ATTRIBUTE_SYSTEM}};
+  for (const auto& source : sources) {
+    WriteFileBytes(scratch_.File("src\\") + source.name, source.name);
+    SetFileAttributesA((scratch_.File("src\\") + source.name).c_str(), source.attributes);
+  }
+  ASSERT_TRUE(RunScript("[main]\n:$DIR\\src\\*.*=$DIR\\dest\n^$RESULTS{r}after=1"));
+  EXPECT_EQ(Result("r", "after"), "1");
+  EXPECT_EQ(Names(scratch_.File("dest")), (std::vector<std::string>{"plain.txt", "readonly.txt"}));
+  SetFileAttributesA(scratch_.File("src\\readonly.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(FileCopyTest, AFailedCopyKeepsTheInstalledFileAndAReadOnlyOneIsSkipped) {
+  // A compressed fixture cut in half: LZCopy fails on it.
+  std::string compressed = ReadFileBytes(FixtureDir() + "\\mixed-700000_");
+  ASSERT_FALSE(compressed.empty());
+  CreateDirectoryA(scratch_.File("bad").c_str(), nullptr);
+  WriteFileBytes(scratch_.File("bad\\setup.dat"), compressed.substr(0, compressed.size() / 2));
+  CreateDirectoryA(scratch_.File("app").c_str(), nullptr);
+  WriteFileBytes(scratch_.File("app\\setup.dat"), "installed earlier");
+  CreateDirectoryA(scratch_.File("src").c_str(), nullptr);
+  WriteFileBytes(scratch_.File("src\\a.txt"), "new a");
+  WriteFileBytes(scratch_.File("src\\b.txt"), "new b");
+  WriteFileBytes(scratch_.File("app\\a.txt"), "old a");
+  SetFileAttributesA(scratch_.File("app\\a.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+
+  EXPECT_EQ(RunGuarded(":$DIR\\src\\*.txt=$DIR\\app"), "went on");
+  EXPECT_EQ(ReadFileBytes(scratch_.File("app\\a.txt")), "old a");
+  EXPECT_EQ(ReadFileBytes(scratch_.File("app\\b.txt")), "new b");
+  EXPECT_EQ(RunGuarded(":$DIR\\bad\\setup.dat=$DIR\\app"), "stopped");
+  EXPECT_EQ(ReadFileBytes(scratch_.File("app\\setup.dat")), "installed earlier");
+  // No temporary file is left behind in either case.
+  EXPECT_EQ(Names(scratch_.File("app")), (std::vector<std::string>{"a.txt", "b.txt", "setup.dat"}));
+  SetFileAttributesA(scratch_.File("app\\a.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(FileCopyTest, FiledelRemovesTreesWithHiddenAndSystemFilesButNotReadOnlyOnes) {
+  for (const char* dir : {"APP", "APP\\sub", "KEEP", "KEEP\\ro"})
+    CreateDirectoryA(scratch_.File(dir).c_str(), nullptr);
+  for (const char* file :
+       {"APP\\a.txt", "APP\\sub\\hidden.sys", "KEEP\\ro\\locked.txt", "KEEP\\gone.txt"})
+    WriteFileBytes(scratch_.File(file), "x");
+  SetFileAttributesA(scratch_.File("APP\\sub\\hidden.sys").c_str(),
+                     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  SetFileAttributesA(scratch_.File("KEEP\\ro\\locked.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(RunGuarded("filedel=$DIR\\APP\nfiledel2=$DIR\\KEEP\nfiledel3=%NOPE%"), "went on");
+  EXPECT_FALSE(FileExists(scratch_.File("APP")));
+  EXPECT_EQ(Names(scratch_.File("KEEP")), std::vector<std::string>{"ro"});
+  EXPECT_EQ(Names(scratch_.File("KEEP\\ro")), std::vector<std::string>{"locked.txt"});
+  SetFileAttributesA(scratch_.File("KEEP\\ro\\locked.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(FileCopyTest, FiledelNeverEmptiesADrive) {
+  // A drive of its own, mapped onto the scratch directory, so that a failure costs nothing.
+  const char* drive = "Q:";
+  ASSERT_TRUE(DefineDosDeviceA(0, drive, scratch_.path().c_str()));
+  CreateDirectoryA(scratch_.File("data").c_str(), nullptr);
+  WriteFileBytes(scratch_.File("data\\keep.txt"), "x");
+  WriteFileBytes(scratch_.File("top.txt"), "x");
+  std::string verdict = RunGuarded(
+      "%EMPTY=\nfiledel=Q:%EMPTY%\\*.*\nfiledel2=Q:\\*\nfiledel3=Q:\\..\\*.*\nfiledel4=Q:\\");
+  DefineDosDeviceA(DDD_REMOVE_DEFINITION, drive, nullptr);
+  EXPECT_EQ(verdict, "went on");
+  EXPECT_TRUE(FileExists(scratch_.File("data\\keep.txt")));
+  EXPECT_TRUE(FileExists(scratch_.File("top.txt")));
+}
+
+}  // namespace
+}  // namespace e2e
