@@ -14,6 +14,8 @@ void ResetDrives();
 void ResetProfiles();
 void ResetRegistry();
 void ResetLaunches();
+void ResetShellLinks();
+void ResetFonts();
 
 }  // namespace internal
 }  // namespace host

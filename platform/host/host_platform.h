@@ -76,4 +76,26 @@ void SetRegistryKeyReadOnly(const char* path, bool readOnly);
 // Profile writes to this file (a Windows path) fail, as for a read-only file.
 void DenyProfileWrites(const char* windowsPath, bool deny);
 
+// Shortcuts. The component model answers S_OK to the thread's first initialisation and S_FALSE
+// to each further one until as many uninitialisations undo them; refused, every initialisation
+// fails. Refused shell links make creating the shell-link object fail. A save writes the file
+// with our own shortcut-file writer (shell_link_file.h), replacing it whole.
+void RefuseComponentModel(bool refuse);
+void RefuseShellLinks(bool refuse);
+// Initialisations not yet undone, and shell-link objects not yet released.
+int ComponentModelInitializations();
+int LiveShellLinks();
+
+// Fonts. A file adds fonts when it is a regular file that begins like a TrueType or OpenType
+// font or collection (see fonts.cpp); the loaded files are kept by their full Windows paths, and
+// every call is recorded in order.
+struct FontCall {
+  enum Kind { kAdd, kRemove, kBroadcast };
+  Kind kind;
+  std::string file;  // as the call was given it; empty for a broadcast
+  int result;        // fonts added; 1 when a removal removed one; 0 otherwise
+};
+const std::vector<FontCall>& RecordedFontCalls();
+const std::vector<std::string>& LoadedFonts();
+
 }  // namespace host

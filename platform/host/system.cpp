@@ -115,6 +115,8 @@ void ResetPlatform() {
   internal::ResetProfiles();
   internal::ResetRegistry();
   internal::ResetLaunches();
+  internal::ResetShellLinks();
+  internal::ResetFonts();
   internal::ResetAttributes();
 }
 

@@ -1,0 +1,59 @@
+#include "platform/host/file_replace.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace host {
+namespace internal {
+namespace {
+
+// Attempts at a free temporary name before giving up.
+constexpr int kTemporaryNameAttempts = 100;
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReplaceFile(const Location& location, const std::string& bytes) {
+  static unsigned counter = 0;
+  if (location.directory() < 0 || location.directoryOnly() || location.name() == ".") return false;
+  const int directory = location.directory();
+  const char* name = location.name().c_str();
+  struct stat old;
+  bool exists = location.Stat(&old);
+  // Read-only is the lack of the owner's write permission, whoever runs the tests.
+  if (exists && (!S_ISREG(old.st_mode) || !(old.st_mode & S_IWUSR))) return false;
+
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < kTemporaryNameAttempts; ++attempt) {
+    // Short, so that it fits wherever the file's own name does.
+    temporary = ".~tallow" + std::to_string(getpid()) + "." + std::to_string(++counter);
+    fd = openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool ok =
+      (!exists || fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, bytes) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && renameat(directory, temporary.c_str(), directory, name) == 0;
+  if (!ok) unlinkat(directory, temporary.c_str(), 0);
+  return ok;
+}
+
+}  // namespace internal
+}  // namespace host

@@ -1,0 +1,19 @@
+// Writing a whole file so that it is never seen half-written: a complete new file beside it,
+// renamed over the old one.
+#pragma once
+
+#include <string>
+
+#include "platform/host/sandbox.h"
+
+namespace host {
+namespace internal {
+
+// Writes `bytes` to a new file in the directory that holds `location`, then renames it over the
+// entry. An existing entry must be a regular file the user may write (Windows refuses to
+// replace a read-only file or a directory); it keeps its permission bits. False, with the old
+// file as it was and no temporary file left, when anything fails.
+bool ReplaceFile(const Location& location, const std::string& bytes);
+
+}  // namespace internal
+}  // namespace host

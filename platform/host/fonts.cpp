@@ -1,0 +1,140 @@
+// Font resources on the host: there is no font system to load into, so the host keeps the list
+// of loaded font files and records every call, in order, for tests to see.
+//
+// A file loads when it is a regular file inside the sandbox that begins like a TrueType or
+// OpenType font: an sfnt version (0x00010000, "true", "OTTO") with at least one table whose
+// directory fits the file, or a TrueType collection ("ttcf") whose font offsets fit the file and
+// which adds as many fonts as it counts. Anything else adds no font, as AddFontResourceA fails
+// on a file that is not a font.
+#include "platform/fonts.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdint.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/host_internal.h"
+#include "platform/host/host_platform.h"
+#include "platform/host/sandbox.h"
+#include "platform/tstring.h"
+
+namespace host {
+namespace {
+
+// The sfnt header: version, number of tables, three search fields; then 16 bytes a table.
+constexpr size_t kSfntHeaderSize = 12;
+constexpr size_t kTableRecordSize = 16;
+// The collection header: tag, version, number of fonts; then a 32-bit offset a font.
+constexpr size_t kCollectionHeaderSize = 12;
+constexpr size_t kFontOffsetSize = 4;
+
+struct FontState {
+  std::vector<FontCall> calls;
+  std::vector<std::string> loaded;  // full Windows paths, once per load
+};
+
+FontState& State() {
+  static FontState state;
+  return state;
+}
+
+uint32_t BigEndian32(const unsigned char* at) {
+  return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 |
+         static_cast<uint32_t>(at[2]) << 8 | at[3];
+}
+
+bool ReadHeader(int fd, unsigned char* header, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t got = read(fd, header + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// How many fonts the file holds by its header; 0 when it does not look like a font.
+int CountFonts(const internal::Location& location) {
+  int fd = location.Open(O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return 0;
+  struct stat info;
+  unsigned char header[kSfntHeaderSize];
+  bool read =
+      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadHeader(fd, header, sizeof header);
+  close(fd);
+  if (!read) return 0;
+  const uint64_t size = static_cast<uint64_t>(info.st_size);
+  uint32_t tag = BigEndian32(header);
+  if (tag == 0x00010000u || tag == 0x74727565u /* true */ || tag == 0x4F54544Fu /* OTTO */) {
+    uint32_t tables = static_cast<uint32_t>(header[4]) << 8 | header[5];
+    return tables > 0 && kSfntHeaderSize + uint64_t{tables} * kTableRecordSize <= size ? 1 : 0;
+  }
+  if (tag == 0x74746366u /* ttcf */) {
+    uint32_t count = BigEndian32(header + 8);
+    bool fits = kCollectionHeaderSize + uint64_t{count} * kFontOffsetSize <= size;
+    return count > 0 && count <= INT32_MAX && fits ? static_cast<int>(count) : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+const std::vector<FontCall>& RecordedFontCalls() {
+  return State().calls;
+}
+
+const std::vector<std::string>& LoadedFonts() {
+  return State().loaded;
+}
+
+namespace internal {
+
+void ResetFonts() {
+  State() = FontState();
+}
+
+}  // namespace internal
+}  // namespace host
+
+namespace fonts {
+
+int Add(const char* file) {
+  host::internal::Location location;
+  int added = 0;
+  if (host::internal::Resolve(file, &location) && !location.directoryOnly()) {
+    added = host::CountFonts(location);
+    for (int i = 0; i < added; ++i) host::State().loaded.push_back(location.fullPath().Text());
+  }
+  host::State().calls.push_back({host::FontCall::kAdd, file, added});
+  return added;
+}
+
+// Removes one loaded font of the file, found by its full path without regard to case.
+bool Remove(const char* file) {
+  host::internal::Location location;
+  bool removed = false;
+  if (host::internal::Resolve(file, &location)) {
+    std::vector<std::string>& loaded = host::State().loaded;
+    std::string full = location.fullPath().Text();
+    for (auto it = loaded.begin(); it != loaded.end(); ++it) {
+      if (EqualsNoCase(it->c_str(), full.c_str())) {
+        loaded.erase(it);
+        removed = true;
+        break;
+      }
+    }
+  }
+  host::State().calls.push_back({host::FontCall::kRemove, file, removed ? 1 : 0});
+  return removed;
+}
+
+void BroadcastChange() {
+  host::State().calls.push_back({host::FontCall::kBroadcast, std::string(), 0});
+}
+
+}  // namespace fonts
