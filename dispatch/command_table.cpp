@@ -3,7 +3,9 @@
 #include <string.h>
 
 #include "actions/file_copy.h"
+#include "actions/fonts.h"
 #include "actions/launch.h"
+#include "actions/shortcuts.h"
 #include "platform/tstring.h"
 #include "registry/profile_write.h"
 #include "registry/reg_commands.h"
@@ -62,7 +64,8 @@ const CommandRow kCommandTable[] = {
     {"uninstall", W, Command::kUninstall,
      [](const CommandCall& c) { return CommandUninstall(c.value, c.procedure); }, E::kUnused,
      E::kRefs, S::kNone},
-    {"link", W, Command::kLink, nullptr, E::kUnused, E::kAsWritten, S::kLinkSection},
+    {"link", W, Command::kLink, [](const CommandCall& c) { return CommandLink(c.value); },
+     E::kUnused, E::kAsWritten, S::kLinkSection},
     {"version", W, Command::kVersion,
      [](const CommandCall& c) { return CommandVersion(c.value, c.procedure); }, E::kUnused,
      E::kAsWritten, S::kVersionSection},
@@ -73,12 +76,18 @@ const CommandRow kCommandTable[] = {
     {":", G, Command::kCopyFiles,
      [](const CommandCall& c) { return CommandCopyFiles(c.operand, c.value); }, E::kFull, E::kFull,
      S::kNone},
-    {"&", G, Command::kShortcut, nullptr, E::kFull, E::kFull, S::kNone},
+    {"&", G, Command::kShortcut,
+     [](const CommandCall& c) { return CommandShortcut(c.operand, c.value); }, E::kFull, E::kFull,
+     S::kNone},
     {"ini", W, Command::kIni,
      [](const CommandCall& c) { return ApplyIniSection(ScriptPath.c_str(), c.value); }, E::kUnused,
      E::kAsWritten, S::kIniSection},
-    {"$", G, Command::kFontAdd, nullptr, E::kAsWritten, E::kFull, S::kNone},
-    {"fontdel", W, Command::kFontDel, nullptr, E::kUnused, E::kAsWritten, S::kNone},
+    {"$", G, Command::kFontAdd,
+     [](const CommandCall& c) { return CommandAddFont(c.operand, c.value); }, E::kAsWritten,
+     E::kFull, S::kNone},
+    {"fontdel", W, Command::kFontDel,
+     [](const CommandCall& c) { return CommandDeleteFont(c.value); }, E::kUnused, E::kAsWritten,
+     S::kNone},
     {"@", G, Command::kProgman, nullptr, E::kParts, E::kRefs, S::kNone},
     {"title", W, Command::kTitle, nullptr, E::kUnused, E::kRefs, S::kNone},
     // The launcher expands the command line itself (ExpandFull).
