@@ -74,6 +74,11 @@ if(E2E_TEST_SOURCES)
   set_target_properties(record_args PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   target_link_options(record_args PRIVATE -static)
   add_dependencies(e2e_tests record_args)
+  # For the font tests: the face a program started after an install gets for a face name.
+  add_executable(font_face ${CMAKE_CURRENT_SOURCE_DIR}/e2e/helper/font_face.cpp)
+  set_target_properties(font_face PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  target_link_options(font_face PRIVATE -static)
+  add_dependencies(e2e_tests font_face)
   # For the DLL-planting tests, which copy them into scratch directories only: a DLL that leaves
   # a marker when it is loaded, and a program that loads DLLs the ways the installer does.
   add_library(dll_marker SHARED ${CMAKE_CURRENT_SOURCE_DIR}/e2e/helper/dll_marker.cpp)

@@ -1,0 +1,179 @@
+// "&" and "link" run by tallow.exe: the shortcuts Wine's shell saves for them, read back through
+// IShellLinkA with every property, the directories made on the way, and how each ends.
+#include <windows.h>
+// windows.h first: objbase.h and shlobj.h need its types.
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/installer_run.h"
+
+namespace e2e {
+namespace {
+
+// Room for every text these tests set.
+constexpr int kTextBuffer = 1024;
+
+struct LinkProperties {
+  std::string target;
+  std::string arguments;
+  std::string workingDirectory;
+  std::string description;
+  std::string iconPath;
+  int iconIndex = -1;
+};
+
+// Loads the shortcut at `path` through IShellLinkA and its IPersistFile.
+::testing::AssertionResult LoadShortcut(const std::string& path, LinkProperties* properties) {
+  IShellLinkA* link = nullptr;
+  IPersistFile* file = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                              reinterpret_cast<void**>(&link))))
+    return ::testing::AssertionFailure() << "no shell-link object";
+  WCHAR wide[MAX_PATH];
+  bool loaded =
+      SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+      MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) != 0 &&
+      SUCCEEDED(file->Load(wide, STGM_READ));
+  if (loaded) {
+    char text[kTextBuffer];
+    text[0] = '\0';
+    link->GetPath(text, kTextBuffer, nullptr, 0);
+    properties->target = text;
+    text[0] = '\0';
+    link->GetArguments(text, kTextBuffer);
+    properties->arguments = text;
+    text[0] = '\0';
+    link->GetWorkingDirectory(text, kTextBuffer);
+    properties->workingDirectory = text;
+    text[0] = '\0';
+    link->GetDescription(text, kTextBuffer);
+    properties->description = text;
+    text[0] = '\0';
+    link->GetIconLocation(text, kTextBuffer, &properties->iconIndex);
+    properties->iconPath = text;
+  }
+  if (file) file->Release();
+  link->Release();
+  if (!loaded) return ::testing::AssertionFailure() << "the shell cannot load " << path;
+  return ::testing::AssertionSuccess();
+}
+
+// The names in a directory, "." and ".." left out, sorted.
+std::vector<std::string> Names(const std::string& directory) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = entry.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ShortcutTest : public InstallerTest {
+ protected:
+  void SetUp() override {
+    InstallerTest::SetUp();
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  }
+  void TearDown() override {
+    CoUninitialize();
+    InstallerTest::TearDown();
+  }
+};
+
+TEST_F(ShortcutTest, ShortFormMakesTheDirectoryChainThenTheShortcut) {
+  ASSERT_TRUE(
+      RunScript("[main]\n%APP=$DIR\\Program Files\\Tallow\n"
+                "&%APP%\\tallow.exe=$DIR\\Menu\\Tallow Group\\Tallow.lnk\n"
+                "&%APP%\\readme.txt=$DIR\\Menu\\Read me\n"
+                "^$RESULTS{r}after=1\n"));
+  ASSERT_EQ(Result("r", "after"), "1") << "the section went on";
+  LinkProperties link;
+  ASSERT_TRUE(LoadShortcut(scratch_.File("Menu\\Tallow Group\\Tallow.lnk"), &link));
+  EXPECT_EQ(link.target, scratch_.File("Program Files\\Tallow\\tallow.exe"));
+  EXPECT_EQ(link.arguments, "");
+  EXPECT_EQ(link.workingDirectory, "");
+  EXPECT_EQ(link.description, "");
+  EXPECT_EQ(link.iconPath, "");
+  // A shortcut path without an extension is saved under exactly that name.
+  EXPECT_EQ(Names(scratch_.File("Menu")), (std::vector<std::string>{"Read me", "Tallow Group"}));
+  ASSERT_TRUE(LoadShortcut(scratch_.File("Menu\\Read me"), &link));
+  EXPECT_EQ(link.target, scratch_.File("Program Files\\Tallow\\readme.txt"));
+  // The target is not created.
+  EXPECT_FALSE(FileExists(scratch_.File("Program Files")));
+}
+
+TEST_F(ShortcutTest, LinkSectionSetsEveryProperty) {
+  ASSERT_TRUE(
+      RunScript("[main]\n%APP=$DIR\\Tallow\n%ICONS=$DIR\\a,b\\icons.dll\n%GROUP=Tallow Group\n"
+                "^$DIR\\words.ini{w}mode=/quiet\n"
+                "link=full\nlink2=comma\n"
+                "^$RESULTS{r}after=1\n"
+                "[full]\n"
+                "source=%APP%\\tallow.exe\n"
+                "dest=$DIR\\Menu\\%GROUP%\\Tallow.lnk\n"
+                "icon=%APP%\\tallow.exe,3\n"
+                "workdir=%APP%\\data\n"
+                "args=-x \"two words\" <^$DIR\\words.ini{w}mode>\n"
+                "desc=Starts Tallow for %GROUP%\n"
+                "[comma]\n"
+                "source=%APP%\\tallow.exe\n"
+                "dest=$DIR\\Menu\\Comma.lnk\n"
+                "icon=%ICONS%\n"));
+  ASSERT_EQ(Result("r", "after"), "1") << "the section went on";
+  LinkProperties link;
+  ASSERT_TRUE(LoadShortcut(scratch_.File("Menu\\Tallow Group\\Tallow.lnk"), &link));
+  EXPECT_EQ(link.target, scratch_.File("Tallow\\tallow.exe"));
+  EXPECT_EQ(link.arguments, "-x \"two words\" /quiet");
+  EXPECT_EQ(link.workingDirectory, scratch_.File("Tallow\\data"));
+  EXPECT_EQ(link.description, "Starts Tallow for Tallow Group");
+  EXPECT_EQ(link.iconPath, scratch_.File("Tallow\\tallow.exe"));
+  EXPECT_EQ(link.iconIndex, 3);
+  // A comma that comes out of the expansion belongs to the icon's path.
+  ASSERT_TRUE(LoadShortcut(scratch_.File("Menu\\Comma.lnk"), &link));
+  EXPECT_EQ(link.iconPath, scratch_.File("a,b\\icons.dll"));
+  EXPECT_EQ(link.iconIndex, 0);
+}
+
+TEST_F(ShortcutTest, FailedOptionalEntryStopsTheSectionButTheShortcutIsSaved) {
+  EXPECT_EQ(RunGuarded("link=s\n",
+                       "[s]\nsource=$DIR\\t.exe\ndest=$DIR\\Menu\\s.lnk\nargs=%NOPE%\n"
+                       "desc=kept\n"),
+            "stopped");
+  LinkProperties link;
+  ASSERT_TRUE(LoadShortcut(scratch_.File("Menu\\s.lnk"), &link));
+  EXPECT_EQ(link.target, scratch_.File("t.exe"));
+  EXPECT_EQ(link.arguments, "");
+  EXPECT_EQ(link.description, "kept");
+}
+
+TEST_F(ShortcutTest, WhatStopsTheSectionAndWhatIsLeft) {
+  struct Case {
+    const char* name;
+    const char* entries;
+    const char* sections;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"& target fails to expand", "&%NOPE%=$DIR\\Menu\\s.lnk\n", "", "stopped"},
+      {"& shortcut fails to expand", "&$DIR\\t.exe=$DIR\\Menu\\%NOPE%\n", "", "stopped"},
+      {"link without dest", "link=s\n", "[s]\nsource=$DIR\\t.exe\n", "stopped"},
+      {"link without source", "link=s\n", "[s]\ndest=$DIR\\Menu\\s.lnk\n", "stopped"},
+      {"link to a missing section", "link=none\n", "", "stopped"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunGuarded(c.entries, c.sections), c.outcome) << c.name;
+    EXPECT_FALSE(FileExists(scratch_.File("Menu"))) << c.name << ": nothing is made";
+  }
+}
+
+}  // namespace
+}  // namespace e2e
