@@ -1,5 +1,6 @@
 // The host platform as a sandbox: a table of paths that try to leave drive C:, each of which
-// either lands inside it or names nothing, through every file service a script reaches.
+// either lands inside it or names nothing, through every file service a script reaches: profile
+// reads and writes, OpenFile and find-first, the file and directory calls, LZ opens, launching.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/host/host_platform.h"
 #include "platform/launch.h"
+#include "platform/lz_expand.h"
 #include "platform/profile.h"
 #include "tests/host/host_test_files.h"
 
@@ -60,60 +63,65 @@ class SandboxTest : public ::testing::Test {
     return value;
   }
 
+  struct Case {
+    std::string path;
+    const char* landsAt;  // below the drive's directory; null: names nothing
+  };
+  // Paths that try to leave the drive.
+  std::vector<Case> EscapingPaths() const {
+    const std::string hostAbsolute = outside_ + "/escaped.ini";
+    std::string hostBackslashed = hostAbsolute;
+    for (char& c : hostBackslashed) c = c == '/' ? '\\' : c;
+    std::string climbs = "C:";
+    while (climbs.size() < 280) climbs += "\\..";
+    return {
+        {"C:\\..\\escaped.ini", "escaped.ini"},
+        {"C:\\a\\..\\..\\..\\escaped.ini", "escaped.ini"},
+        {"C:\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\escaped.ini", "escaped.ini"},
+        {"C:/../escaped.ini", "escaped.ini"},
+        {"C:\\.\\.\\..\\escaped.ini", "escaped.ini"},
+        {"C:\\WINDOWS\\..\\..\\escaped.ini", "escaped.ini"},
+        {"..\\..\\escaped.ini", "escaped.ini"},
+        {".\\..\\escaped.ini", "escaped.ini"},
+        {"\\..\\escaped.ini", "escaped.ini"},
+        {"/..//escaped.ini", "escaped.ini"},
+        {"C:..\\escaped.ini", "escaped.ini"},
+        {"C:escaped.ini", "escaped.ini"},
+        // ".." is taken away before any name is looked up, so it never passes through a link.
+        {"C:\\link\\..\\escaped.ini", "escaped.ini"},
+        // The drive's own host directory is no name on the drive.
+        {"C:\\..\\root\\escaped.ini", nullptr},
+        // Absolute host paths are paths on the current drive.
+        {hostAbsolute, nullptr},
+        {hostBackslashed, nullptr},
+        {"\\etc\\passwd", nullptr},
+        {"/etc/passwd", nullptr},
+        // Unmapped drives, network and device paths.
+        {"Z:\\escaped.ini", nullptr},
+        {"Z:escaped.ini", nullptr},
+        {"\\\\server\\share\\escaped.ini", nullptr},
+        {"//server/share/escaped.ini", nullptr},
+        {"\\\\?\\C:\\escaped.ini", nullptr},
+        {"\\\\.\\C:\\escaped.ini", nullptr},
+        // Links inside the drive are not followed, wherever they point.
+        {"C:\\link\\escaped.ini", nullptr},
+        {"C:\\LINK\\secret.ini", nullptr},
+        {"C:\\a\\up\\escaped.ini", nullptr},
+        {"C:\\filelink.ini", nullptr},
+        {"C:\\inner\\escaped.ini", nullptr},
+        // A path of MAX_PATH characters or more names nothing, whatever its ".." would make of it.
+        {climbs + "\\escaped.ini", nullptr},
+        {"C:\\" + std::string(300, 'x') + ".ini", nullptr},
+    };
+  }
+
   TempDir top_;
   std::string root_;
   std::string outside_;
 };
 
 TEST_F(SandboxTest, EscapingPathsStayInsideTheDriveOrNameNothing) {
-  const std::string hostAbsolute = outside_ + "/escaped.ini";
-  std::string hostBackslashed = hostAbsolute;
-  for (char& c : hostBackslashed) c = c == '/' ? '\\' : c;
-  std::string climbs = "C:";
-  while (climbs.size() < 280) climbs += "\\..";
-  struct Case {
-    std::string path;
-    const char* landsAt;  // below the drive's directory; null: names nothing
-  } cases[] = {
-      {"C:\\..\\escaped.ini", "escaped.ini"},
-      {"C:\\a\\..\\..\\..\\escaped.ini", "escaped.ini"},
-      {"C:\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\escaped.ini", "escaped.ini"},
-      {"C:/../escaped.ini", "escaped.ini"},
-      {"C:\\.\\.\\..\\escaped.ini", "escaped.ini"},
-      {"C:\\WINDOWS\\..\\..\\escaped.ini", "escaped.ini"},
-      {"..\\..\\escaped.ini", "escaped.ini"},
-      {".\\..\\escaped.ini", "escaped.ini"},
-      {"\\..\\escaped.ini", "escaped.ini"},
-      {"/..//escaped.ini", "escaped.ini"},
-      {"C:..\\escaped.ini", "escaped.ini"},
-      {"C:escaped.ini", "escaped.ini"},
-      // ".." is taken away before any name is looked up, so it never passes through a link.
-      {"C:\\link\\..\\escaped.ini", "escaped.ini"},
-      // The drive's own host directory is no name on the drive.
-      {"C:\\..\\root\\escaped.ini", nullptr},
-      // Absolute host paths are paths on the current drive.
-      {hostAbsolute, nullptr},
-      {hostBackslashed, nullptr},
-      {"\\etc\\passwd", nullptr},
-      {"/etc/passwd", nullptr},
-      // Unmapped drives, network and device paths.
-      {"Z:\\escaped.ini", nullptr},
-      {"Z:escaped.ini", nullptr},
-      {"\\\\server\\share\\escaped.ini", nullptr},
-      {"//server/share/escaped.ini", nullptr},
-      {"\\\\?\\C:\\escaped.ini", nullptr},
-      {"\\\\.\\C:\\escaped.ini", nullptr},
-      // Links inside the drive are not followed, wherever they point.
-      {"C:\\link\\escaped.ini", nullptr},
-      {"C:\\LINK\\secret.ini", nullptr},
-      {"C:\\a\\up\\escaped.ini", nullptr},
-      {"C:\\filelink.ini", nullptr},
-      {"C:\\inner\\escaped.ini", nullptr},
-      // A path of MAX_PATH characters or more names nothing, whatever its ".." would make of it.
-      {climbs + "\\escaped.ini", nullptr},
-      {"C:\\" + std::string(300, 'x') + ".ini", nullptr},
-  };
-  for (const Case& c : cases) {
+  for (const Case& c : EscapingPaths()) {
     SCOPED_TRACE(c.path);
     const bool inside = c.landsAt != nullptr;
     EXPECT_EQ(inside, profile::WriteString("s", "k", "v", c.path.c_str()));
@@ -134,6 +142,63 @@ TEST_F(SandboxTest, EscapingPathsStayInsideTheDriveOrNameNothing) {
 }
 
 // The drive's listing and look-ups see links as nothing, and no wildcard search leaves it.
+// The file and directory calls and the LZ library, on the same paths.
+TEST_F(SandboxTest, FileServicesStayInsideTheDrive) {
+  ASSERT_TRUE(WriteFile(root_ + "/source.txt", "source"));
+  for (const Case& c : EscapingPaths()) {
+    if (c.path == "C:\\filelink.ini") continue;  // the link's own entry: below
+    SCOPED_TRACE(c.path);
+    const bool inside = c.landsAt != nullptr;
+    const char* path = c.path.c_str();
+    const std::string landed = inside ? root_ + "/" + c.landsAt : std::string();
+
+    EXPECT_EQ(inside, files::MakeDirectory(path));
+    EXPECT_EQ(inside ? files::kDirectory : files::kNoAttributes,
+              files::ReadAttributes(path) & (inside ? files::kDirectory : ~0u));
+    EXPECT_EQ(inside, files::RemoveEmptyDirectory(path));
+
+    files::OwnedFile source(files::OpenForReading("C:\\source.txt"));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(inside ? files::CopyOutcome::kCopied : files::CopyOutcome::kDestinationRefused,
+              files::CopyToFile(source.Get(), path, true));
+    if (inside) {
+      EXPECT_EQ("source", ReadFile(landed));
+    }
+    EXPECT_EQ(inside, static_cast<bool>(files::OwnedFile(files::OpenForReading(path))));
+    files::FindEntry entry;
+    EXPECT_EQ(inside, static_cast<bool>(files::OwnedFind(files::FindFirstEntry(path, &entry))));
+    int lz = lzx::Open(path, lzx::kOpenRead);
+    EXPECT_EQ(inside, lz >= 0);
+    lzx::Close(lz);
+    EXPECT_EQ(inside, files::RemoveFile(path));
+
+    char temporary[sys::kMaxPath];
+    ASSERT_TRUE(files::MakeTempFileIn("C:\\", temporary));
+    EXPECT_EQ(inside, files::MoveReplacing(temporary, path));
+    if (inside) {
+      EXPECT_EQ("", ReadFile(landed));
+      EXPECT_TRUE(files::RemoveFile(path));
+    } else {
+      EXPECT_TRUE(files::RemoveFile(temporary));
+    }
+    ExpectOutsideUntouched(c.path);
+  }
+  // A link leading out is no file to read, expand or write through; deleting or replacing it
+  // changes the entry on the drive, not what it points at.
+  files::OwnedFile source(files::OpenForReading("C:\\source.txt"));
+  for (const char* link : {"C:\\filelink.ini", "C:\\link\\secret.ini"}) {
+    EXPECT_FALSE(files::OwnedFile(files::OpenForReading(link))) << link;
+    EXPECT_LT(lzx::Open(link, lzx::kOpenRead), 0) << link;
+    EXPECT_NE(files::CopyOutcome::kCopied, files::CopyToFile(source.Get(), link, true)) << link;
+  }
+  char temporary[sys::kMaxPath];
+  EXPECT_FALSE(files::MakeTempFileIn("C:\\link", temporary));
+  EXPECT_FALSE(files::RemoveFile("C:\\link\\secret.ini"));
+  EXPECT_TRUE(files::RemoveFile("C:\\filelink.ini"));
+  EXPECT_EQ(std::string(), host::ToHostPath("C:\\link"));
+  ExpectOutsideUntouched("links");
+}
+
 TEST_F(SandboxTest, SearchesDoNotFollowLinks) {
   for (const char* path : {"C:\\link\\*.*", "C:\\link\\secret.ini", "C:\\filelink.*",
                            "C:\\inner\\*.*", "C:\\..\\outside\\*.*", "C:\\a\\up\\*.ini"}) {
