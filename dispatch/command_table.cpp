@@ -6,7 +6,9 @@
 #include "actions/fonts.h"
 #include "actions/launch.h"
 #include "actions/shortcuts.h"
+#include "actions/system_commands.h"
 #include "platform/tstring.h"
+#include "platform/window_control.h"
 #include "registry/profile_write.h"
 #include "registry/reg_commands.h"
 #include "registry/sections.h"
@@ -26,24 +28,35 @@ constexpr KeyTest G = KeyTest::kSign;
 const CommandRow kCommandTable[] = {
     {"abort", W, Command::kAbort, [](const CommandCall&) { return 1; }, E::kUnused, E::kUnused,
      S::kNone},
-    {"sendcommand", W, Command::kSendCommand, nullptr, E::kUnused, E::kParts, S::kNone},
+    {"sendcommand", W, Command::kSendCommand,
+     [](const CommandCall& c) { return CommandSendCommand(c.value); }, E::kUnused, E::kParts,
+     S::kNone},
     {"sub", W, Command::kSub, [](const CommandCall& c) { return CommandSub(c.value, c.procedure); },
      E::kUnused, E::kRefs, S::kProcedure},
     {"^", G, Command::kProfileWrite,
      [](const CommandCall& c) { return CommandWriteProfileEntry(c.operand, c.value); }, E::kParts,
      E::kVars, S::kNone},
-    {"waitto", W, Command::kWaitTo, nullptr, E::kUnused, E::kRefs, S::kNone},
-    {"waitfor", W, Command::kWaitFor, nullptr, E::kUnused, E::kRefs, S::kNone},
-    {"mci", W, Command::kMci, nullptr, E::kUnused, E::kRefs, S::kNone},
+    {"waitto", W, Command::kWaitTo, [](const CommandCall& c) { return CommandWaitTo(c.value); },
+     E::kUnused, E::kRefs, S::kNone},
+    {"waitfor", W, Command::kWaitFor, [](const CommandCall& c) { return CommandWaitFor(c.value); },
+     E::kUnused, E::kRefs, S::kNone},
+    {"mci", W, Command::kMci, [](const CommandCall& c) { return CommandMci(c.value); }, E::kUnused,
+     E::kRefs, S::kNone},
     {"%", G, Command::kAssign,
      [](const CommandCall& c) { return CommandAssign(c.operand, c.value); }, E::kAsWritten,
      E::kStored, S::kNone},
     {"?", G, Command::kQuery,
      [](const CommandCall& c) { return CommandQuery(c.operand, c.value, c.procedure); }, E::kParts,
      E::kParts, S::kQuery},
-    {"reboot", W, Command::kReboot, nullptr, E::kUnused, E::kUnused, S::kNone},
-    {"restart", W, Command::kRestart, nullptr, E::kUnused, E::kUnused, S::kNone},
-    {"shutdown", W, Command::kShutdown, nullptr, E::kUnused, E::kUnused, S::kNone},
+    {"reboot", W, Command::kReboot,
+     [](const CommandCall&) { return CommandExitWindows(sys::kExitReboot); }, E::kUnused,
+     E::kUnused, S::kNone},
+    {"restart", W, Command::kRestart,
+     [](const CommandCall&) { return CommandExitWindows(sys::kExitReboot); }, E::kUnused,
+     E::kUnused, S::kNone},
+    {"shutdown", W, Command::kShutdown,
+     [](const CommandCall&) { return CommandExitWindows(sys::kExitShutdown); }, E::kUnused,
+     E::kUnused, S::kNone},
     {"error", W, Command::kError, [](const CommandCall& c) { return CommandError(c.value); },
      E::kUnused, E::kRefs, S::kErrorProcedure},
     {"filedel", W, Command::kFileDel,
@@ -89,7 +102,9 @@ const CommandRow kCommandTable[] = {
      [](const CommandCall& c) { return CommandDeleteFont(c.value); }, E::kUnused, E::kAsWritten,
      S::kNone},
     {"@", G, Command::kProgman, nullptr, E::kParts, E::kRefs, S::kNone},
-    {"title", W, Command::kTitle, nullptr, E::kUnused, E::kRefs, S::kNone},
+    {"title", W, Command::kTitle,
+     [](const CommandCall& c) { return CommandTitle(c.value, c.procedure.window); }, E::kUnused,
+     E::kRefs, S::kNone},
     // The launcher expands the command line itself (ExpandFull).
     {"run", W, Command::kRun,
      [](const CommandCall& c) { return LaunchProgram(c.procedure.window, c.value, 1); }, E::kUnused,

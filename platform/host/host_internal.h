@@ -14,6 +14,7 @@ void ResetDrives();
 void ResetProfiles();
 void ResetRegistry();
 void ResetLaunches();
+void ResetWindows();
 void ResetShellLinks();
 void ResetFonts();
 

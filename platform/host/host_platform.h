@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/handles.h"
+
 namespace host {
 
 // Back to a fresh state: empty registry, no drives mapped, current directory C:\, no refusals,
@@ -97,5 +99,21 @@ struct FontCall {
 };
 const std::vector<FontCall>& RecordedFontCalls();
 const std::vector<std::string>& LoadedFonts();
+
+// Windows, the clock and the end of Windows. Top-level windows are the ones a test adds; a
+// command posted to one, a caption set, the application's new name and each request to end
+// Windows (ExitWindowsEx flags) are recorded. The local clock is the real one until a test
+// sets it.
+struct PostedCommand {
+  WindowHandle window;
+  uintptr_t wParam;
+  intptr_t lParam;
+};
+WindowHandle AddTopWindow(const char* className, const char* title);
+const std::vector<PostedCommand>& PostedCommands();
+std::string WindowCaption(WindowHandle window);
+const std::string& ApplicationName();
+const std::vector<unsigned>& ExitWindowsCalls();
+void SetLocalClock(int hour, int minute);
 
 }  // namespace host

@@ -115,6 +115,7 @@ void ResetPlatform() {
   internal::ResetProfiles();
   internal::ResetRegistry();
   internal::ResetLaunches();
+  internal::ResetWindows();
   internal::ResetShellLinks();
   internal::ResetFonts();
   internal::ResetAttributes();

@@ -1,6 +1,9 @@
 #include "platform/win32/application.h"
 
+#include "platform/win32/application_module.h"
+
 TApplication::~TApplication() {
+  if (ApplicationModule() == this) SetApplicationModule(nullptr);
   delete mainWindow_;
 }
 
@@ -10,9 +13,11 @@ void TApplication::SetMainWindow(TFrameWindow* window) {
 }
 
 int TApplication::Run() {
-  if (!InitInstance()) return 1;
-  MessageLoop();
-  return 0;
+  SetApplicationModule(this);
+  int result = InitInstance() ? 0 : 1;
+  if (result == 0) MessageLoop();
+  SetApplicationModule(nullptr);
+  return result;
 }
 
 bool TApplication::InitInstance() {

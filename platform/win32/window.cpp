@@ -28,8 +28,8 @@ bool TWindow::Create() {
     if (!RegisterClassA(&windowClass)) return false;
   }
   // The handle is bound to this object in WM_NCCREATE, so SetupWindow sees it.
-  CreateWindowExA(0, ClassName(), title_, Attr.Style, Attr.X, Attr.Y, Attr.W, Attr.H, parent_,
-                  nullptr, instance, this);
+  CreateWindowExA(0, ClassName(), title_.c_str(), Attr.Style, Attr.X, Attr.Y, Attr.W, Attr.H,
+                  parent_, nullptr, instance, this);
   if (!handle_) return false;
   SetupWindow();
   return true;

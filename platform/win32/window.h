@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "platform/tstring.h"
 #include "platform/win32/module.h"
 
 // Position and size of a window, as created or as last recorded.
@@ -16,7 +17,8 @@ struct TWindowAttr {
 
 class TWindow {
  public:
-  // `parent` is the owner window (null for a top-level window); `title` must outlive the object.
+  // `parent` is the owner window (null for a top-level window); the window keeps its own copy
+  // of `title` (the module whose name it often is can be renamed).
   TWindow(HWND parent, const char* title, TModule* module);
   virtual ~TWindow();
   TWindow(const TWindow&) = delete;
@@ -25,7 +27,7 @@ class TWindow {
   HWND GetHandle() const { return handle_; }
   HWND GetParentHandle() const { return parent_; }
   TModule* GetModule() const { return module_; }
-  const char* GetTitle() const { return title_; }
+  const char* GetTitle() const { return title_.c_str(); }
 
   // Registers the window class when needed and creates the window; false when that fails.
   bool Create();
@@ -57,6 +59,6 @@ class TWindow {
                                              LPARAM lParam);
 
   HWND parent_;
-  const char* title_;
+  TString title_;
   TModule* module_;
 };

@@ -1,0 +1,25 @@
+// Waits, multimedia and system commands: "waitfor", "waitto", "mci", "reboot", "restart",
+// "shutdown", "sendcommand" and "title".
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/handles.h"
+
+// The waits drain the message queue and look for a cancel request this often.
+constexpr uint32_t kWaitSliceMs = 100;
+// "sendcommand" posts the identifier plus this: a high word of 1, an accelerator's code.
+constexpr uint32_t kAcceleratorNotification = 65536;
+
+// A decimal number as atol reads it: leading blanks, an optional sign, digits up to the first
+// other character; 0 without digits. Held within 32 bits instead of overflowing.
+int32_t ReadDecimal(const char* text);
+
+int CommandWaitFor(const char* value);
+int CommandWaitTo(const char* value);
+int CommandMci(const char* value);
+// `flags`: sys::kExitReboot for "reboot" and "restart", sys::kExitShutdown for "shutdown".
+int CommandExitWindows(unsigned flags);
+int CommandSendCommand(const char* value);
+// Sets the caption of `window` (the context window) and the application's name.
+int CommandTitle(const char* value, WindowHandle window);
