@@ -97,7 +97,7 @@ int CommandMci(const char* value) {
 
 int CommandExitWindows(unsigned flags) {
   // Windows only begins to end here; the section goes on meanwhile.
-  sys::ExitWindows(flags);
+  sys::EndWindows(flags);
   return 0;
 }
 

@@ -20,6 +20,6 @@ void RenameApplication(const char* name);
 // ExitWindowsEx(flags, 0): starts ending Windows and returns; the result is not looked at.
 constexpr unsigned kExitShutdown = 1;  // EWX_SHUTDOWN
 constexpr unsigned kExitReboot = 2;    // EWX_REBOOT
-void ExitWindows(unsigned flags);
+void EndWindows(unsigned flags);
 
 }  // namespace sys

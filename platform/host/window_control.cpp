@@ -99,7 +99,7 @@ void RenameApplication(const char* name) {
   host::State().applicationName = name;
 }
 
-void ExitWindows(unsigned flags) {
+void EndWindows(unsigned flags) {
   host::State().exits.push_back(flags);
 }
 

@@ -28,7 +28,7 @@ void RenameApplication(const char* name) {
   if (TModule* module = ApplicationModule()) module->SetName(name);
 }
 
-void ExitWindows(unsigned flags) {
+void EndWindows(unsigned flags) {
   ExitWindowsEx(flags, 0);
 }
 
