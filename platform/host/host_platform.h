@@ -78,6 +78,19 @@ void SetRegistryKeyReadOnly(const char* path, bool readOnly);
 // Profile writes to this file (a Windows path) fail, as for a read-only file.
 void DenyProfileWrites(const char* windowsPath, bool deny);
 
+// Memory files: profile files, the script among them, kept in memory instead of on the disk, for
+// fuzzing and for tests that run many scripts. With memory files on, the profile service takes a
+// file from the disk the first time it is used (with whether it could be written there) and from
+// then on reads and writes it in memory only: nothing it writes reaches the disk. OpenFile finds
+// memory files too; the file commands (copy, delete, find-first, shortcuts, fonts) see only the
+// disk. ResetPlatform turns memory files off, and turning them off forgets them.
+void UseMemoryFiles(bool use);
+// Puts a file in memory (its directory need not exist on the disk); false when memory files are
+// off or the path names no file.
+bool SetMemoryFile(const char* windowsPath, const std::string& text);
+// The text of a file in memory; false when it is not there.
+bool GetMemoryFile(const char* windowsPath, std::string* text);
+
 // Shortcuts. The component model answers S_OK to the thread's first initialisation and S_FALSE
 // to each further one until as many uninitialisations undo them; refused, every initialisation
 // fails. Refused shell links make creating the shell-link object fail. A save writes the file

@@ -30,14 +30,19 @@ std::string Lower(const std::string& text) {
   return lower;
 }
 
-std::string Lower(const char* text) {
-  return Lower(std::string(text));
+// A look-up's lower-cased name, in a buffer kept between look-ups: scripts look up a key for
+// every entry they run, and a fresh string each time would be most of the look-up's cost.
+const std::string& LookupName(const char* text) {
+  static std::string name;
+  name.assign(text);
+  for (char& c : name) c = AsciiLower(c);
+  return name;
 }
 
 }  // namespace
 
 const IniDocument::Entry* IniDocument::Section::Find(const char* key) const {
-  auto found = firstEntryByKey.find(Lower(key));
+  auto found = firstEntryByKey.find(LookupName(key));
   return found == firstEntryByKey.end() ? nullptr : &entries[found->second];
 }
 
@@ -104,7 +109,7 @@ void IniDocument::Parse() {
 }
 
 const IniDocument::Section* IniDocument::FindSection(const char* name) const {
-  auto found = firstSectionByName_.find(Lower(name));
+  auto found = firstSectionByName_.find(LookupName(name));
   return found == firstSectionByName_.end() ? nullptr : &sections_[found->second];
 }
 

@@ -5,6 +5,9 @@
 // replace the whole file by renaming a complete new copy over it, so a file is never seen
 // half-written, and a write that fails leaves the old file as it was. Files are reached through
 // the sandbox's open directory that holds them, and a symbolic link is no file.
+//
+// With memory files on, a file is taken from the disk at most once, when first used, and from
+// then on read and written in memory only (memory_files.h).
 #include "platform/profile.h"
 
 #include <errno.h>
@@ -21,6 +24,7 @@
 #include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
 #include "platform/host/ini_document.h"
+#include "platform/host/memory_files.h"
 #include "platform/host/sandbox.h"
 #include "platform/tstring.h"
 
@@ -144,15 +148,25 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// Whether a new file can take the entry's place: none is there, or a writable regular file.
+bool CanReplace(const internal::Location& location) {
+  struct stat old;
+  if (location.Stat(&old) &&
+      (!S_ISREG(old.st_mode) ||
+       faccessat(location.directory(), location.name().c_str(), W_OK, 0) != 0)) {
+    return false;
+  }
+  return !location.directoryOnly() && !location.fullPath().names.empty();
+}
+
 // Writes `text` to a new file beside the entry and renames it over the old one.
 bool ReplaceFile(const internal::Location& location, const std::string& text) {
   static unsigned counter = 0;
   const int directory = location.directory();
   const char* name = location.name().c_str();
+  if (!CanReplace(location)) return false;
   struct stat old;
   bool exists = location.Stat(&old);
-  if (exists && (!S_ISREG(old.st_mode) || faccessat(directory, name, W_OK, 0) != 0)) return false;
-  if (location.directoryOnly() || location.fullPath().names.empty()) return false;
 
   std::string temporary;
   int fd = -1;
@@ -183,6 +197,33 @@ bool IsDenied(const internal::Location& location) {
   return false;
 }
 
+// A profile file's name in the memory store (valid until the next call): a bare file name lives
+// in the Windows directory.
+const std::string& MemoryKey(const char* file) {
+  if (strpbrk(file, "\\/:")) return internal::MemoryFileKey(file);
+  return internal::MemoryFileKey((internal::WindowsDirectory() + "\\" + file).c_str());
+}
+
+bool IsDeniedInMemory(const std::string& key) {
+  for (const std::string& denied : DeniedWrites()) {
+    if (MemoryKey(denied.c_str()) == key) return true;
+  }
+  return false;
+}
+
+// The memory file under `key`, taken from the disk when it is not in memory yet; null when it
+// is in neither.
+const internal::MemoryFile* KeptFile(const char* file, const std::string& key) {
+  if (const internal::MemoryFile* kept = internal::FindMemoryFile(key)) return kept;
+  internal::Location location;
+  std::shared_ptr<const IniDocument> document;
+  if (!ResolveProfile(file, &location) || Load(location, &document) != LoadState::kLoaded) {
+    return nullptr;
+  }
+  internal::KeepMemoryFile(key, {std::move(document), CanReplace(location)});
+  return internal::FindMemoryFile(key);
+}
+
 // The section's key names, each NUL-terminated, closed by one more NUL; a list that does not
 // fit is cut so that it still ends in two NULs within `size` bytes.
 void FillKeyList(const IniDocument::Section* section, char* buffer, size_t size) {
@@ -209,13 +250,27 @@ void FillKeyList(const IniDocument::Section* section, char* buffer, size_t size)
   if (used == 0 && size >= 2) buffer[1] = '\0';
 }
 
-// `location` is null when the file name names no file.
-void GetFrom(const internal::Location* location, const char* section, const char* key, char* buffer,
-             size_t size) {
+// The file's text as a read sees it: null for a file that is missing or unusable.
+std::shared_ptr<const IniDocument> ReadDocument(const char* file) {
+  std::shared_ptr<const IniDocument> document;
+  if (!file || !*file) return document;
+  if (internal::MemoryFilesOn()) {
+    const std::string& key = MemoryKey(file);
+    const internal::MemoryFile* kept = key.empty() ? nullptr : KeptFile(file, key);
+    if (kept) document = kept->document;
+    return document;
+  }
+  internal::Location location;
+  if (ResolveProfile(file, &location)) Load(location, &document);
+  return document;
+}
+
+// `file` is null or empty when it names no file.
+void GetFrom(const char* file, const char* section, const char* key, char* buffer, size_t size) {
   if (!buffer || size == 0) return;
   std::shared_ptr<const IniDocument> document;
   bool named = section && *section;
-  if (named && location) Load(*location, &document);
+  if (named) document = ReadDocument(file);
   const IniDocument& ini = document ? *document : EmptyDocument();
   const IniDocument::Section* found = named ? ini.FindSection(section) : nullptr;
   if (!key) {
@@ -226,7 +281,41 @@ void GetFrom(const internal::Location* location, const char* section, const char
   CopyTruncated(buffer, size, entry ? entry->value.c_str() : "");
 }
 
-// A null value deletes the entry and a null key the whole section, as Windows does.
+// The text of `ini` after the write: a null value deletes the entry and a null key the whole
+// section, as Windows does.
+std::string Edited(const IniDocument& ini, const char* section, const char* key,
+                   const char* value) {
+  return !key     ? ini.WithoutSection(section)
+         : !value ? ini.WithoutEntry(section, key)
+                  : ini.WithValue(section, key, value);
+}
+
+// A write with memory files on: the file's first use takes it, and whether it could be written,
+// from the disk; the new text stays in memory.
+bool WriteToMemory(const char* file, const char* section, const char* key, const char* value) {
+  std::string memoryKey = MemoryKey(file);
+  if (memoryKey.empty() || !section || !*section || IsDeniedInMemory(memoryKey)) return false;
+  std::shared_ptr<const IniDocument> document;
+  bool writable = true;
+  if (const internal::MemoryFile* kept = internal::FindMemoryFile(memoryKey)) {
+    document = kept->document;
+    writable = kept->writable;
+  } else {
+    internal::Location location;
+    if (!ResolveProfile(file, &location) || Load(location, &document) == LoadState::kUnusable) {
+      return false;
+    }
+    writable = CanReplace(location);
+    if (document) internal::KeepMemoryFile(memoryKey, {document, writable});
+  }
+  if (!writable) return false;
+  const IniDocument& ini = document ? *document : EmptyDocument();
+  std::string text = Edited(ini, section, key, value);
+  if (text == ini.text() && (document || !key || !value)) return true;
+  internal::KeepMemoryFile(memoryKey, {std::make_shared<const IniDocument>(std::move(text)), true});
+  return true;
+}
+
 bool WriteTo(const internal::Location& location, const char* section, const char* key,
              const char* value) {
   if (!section || !*section || IsDenied(location)) return false;
@@ -234,9 +323,7 @@ bool WriteTo(const internal::Location& location, const char* section, const char
   LoadState state = Load(location, &document);
   if (state == LoadState::kUnusable) return false;
   const IniDocument& ini = document ? *document : EmptyDocument();
-  std::string text = !key     ? ini.WithoutSection(section)
-                     : !value ? ini.WithoutEntry(section, key)
-                              : ini.WithValue(section, key, value);
+  std::string text = Edited(ini, section, key, value);
   if (text == ini.text() && (state == LoadState::kLoaded || !key || !value)) return true;
   if (!ReplaceFile(location, text)) return false;
   const std::string& hostPath = location.hostPath();
@@ -264,6 +351,7 @@ namespace internal {
 void ResetProfiles() {
   Cache().clear();
   DeniedWrites().clear();
+  ResetMemoryFiles();
 }
 
 }  // namespace internal
@@ -273,14 +361,14 @@ namespace profile {
 
 // An empty file name names no file: reads give nothing and writes fail.
 void GetString(const char* section, const char* key, char* buffer, size_t size, const char* file) {
-  host::internal::Location location;
-  bool found = file && *file && host::ResolveProfile(file, &location);
-  host::GetFrom(found ? &location : nullptr, section, key, buffer, size);
+  host::GetFrom(file, section, key, buffer, size);
 }
 
 bool WriteString(const char* section, const char* key, const char* value, const char* file) {
+  if (!file || !*file) return false;
+  if (host::internal::MemoryFilesOn()) return host::WriteToMemory(file, section, key, value);
   host::internal::Location location;
-  if (!file || !*file || !host::ResolveProfile(file, &location)) return false;
+  if (!host::ResolveProfile(file, &location)) return false;
   return host::WriteTo(location, section, key, value);
 }
 

@@ -1,0 +1,82 @@
+// Profile files in memory: a script run that touches no disk for its own entries, so that a
+// fuzzer or a test runs thousands of scripts a second and every run starts from the same files.
+#include "platform/host/memory_files.h"
+
+#include <unordered_map>
+
+#include "platform/host/host_platform.h"
+#include "platform/host/sandbox.h"
+#include "platform/tstring.h"
+
+namespace host {
+namespace internal {
+namespace {
+
+struct MemoryFiles {
+  bool on = false;
+  std::unordered_map<std::string, MemoryFile> files;
+};
+
+MemoryFiles& Store() {
+  static MemoryFiles store;
+  return store;
+}
+
+}  // namespace
+
+bool MemoryFilesOn() {
+  return Store().on;
+}
+
+const std::string& MemoryFileKey(const char* windowsPath) {
+  // Every entry of a script reads the same file, named by its full path, whose key depends on
+  // nothing else: the last one is kept.
+  static std::string lastPath, key;
+  bool absolute = windowsPath && windowsPath[0] && windowsPath[1] == ':' &&
+                  (windowsPath[2] == '\\' || windowsPath[2] == '/');
+  if (absolute && lastPath == windowsPath) return key;
+  lastPath.clear();
+  key.clear();
+  FullPath full;
+  if (!MakeFullPath(windowsPath, &full) || full.directoryOnly) return key;
+  key = full.Text();
+  for (char& c : key) c = AsciiUpper(c);
+  if (absolute) lastPath = windowsPath;
+  return key;
+}
+
+const MemoryFile* FindMemoryFile(const std::string& key) {
+  auto found = Store().files.find(key);
+  return found == Store().files.end() ? nullptr : &found->second;
+}
+
+void KeepMemoryFile(const std::string& key, MemoryFile file) {
+  Store().files.insert_or_assign(key, std::move(file));
+}
+
+void ResetMemoryFiles() {
+  Store() = MemoryFiles();
+}
+
+}  // namespace internal
+
+void UseMemoryFiles(bool use) {
+  internal::Store().on = use;
+  if (!use) internal::Store().files.clear();
+}
+
+bool SetMemoryFile(const char* windowsPath, const std::string& text) {
+  std::string key = internal::MemoryFileKey(windowsPath);
+  if (!internal::MemoryFilesOn() || key.empty()) return false;
+  internal::KeepMemoryFile(key, {std::make_shared<const IniDocument>(text), true});
+  return true;
+}
+
+bool GetMemoryFile(const char* windowsPath, std::string* text) {
+  const internal::MemoryFile* file = internal::FindMemoryFile(internal::MemoryFileKey(windowsPath));
+  if (!file) return false;
+  *text = file->document->text();
+  return true;
+}
+
+}  // namespace host
