@@ -5,6 +5,7 @@
 #include "actions/file_copy.h"
 #include "actions/fonts.h"
 #include "actions/launch.h"
+#include "actions/progman_command.h"
 #include "actions/shortcuts.h"
 #include "actions/system_commands.h"
 #include "platform/tstring.h"
@@ -101,7 +102,9 @@ const CommandRow kCommandTable[] = {
     {"fontdel", W, Command::kFontDel,
      [](const CommandCall& c) { return CommandDeleteFont(c.value); }, E::kUnused, E::kAsWritten,
      S::kNone},
-    {"@", G, Command::kProgman, nullptr, E::kParts, E::kRefs, S::kNone},
+    {"@", G, Command::kProgman,
+     [](const CommandCall& c) { return CommandProgman(c.operand, c.value); }, E::kParts, E::kRefs,
+     S::kNone},
     {"title", W, Command::kTitle,
      [](const CommandCall& c) { return CommandTitle(c.value, c.procedure.window); }, E::kUnused,
      E::kRefs, S::kNone},

@@ -1,22 +1,26 @@
 // Program entry of the installer: the DLL search narrowed to the system directory, the cancel
-// signal, the script name and start section from the command line, then the application's run.
-// The exit code is always 0.
+// signal, the conversation with the program-group manager, the script name and start section
+// from the command line, then the application's run. The exit code is always 0.
 #include <stdlib.h>
 #include <windows.h>
 
 #include "app/startup.h"
 #include "app/win32/inst_app.h"
 #include "platform/win32/dll_loading.h"
+#include "platform/win32/progman.h"
 #include "script/cancel.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // Before anything can load a DLL by name.
   dll::RestrictSearch();
   OpenCancelSignal();
+  // Opened once, whether or not the script uses "@"; a manager started later is not found.
+  TProgman* progman = new TProgman;
   ConfigureFromCommandLine(__argc, __argv);
   TInstApp* application = new TInstApp(kApplicationName, instance);
   application->Run();
   delete application;
+  delete progman;
   CloseCancelSignal();
   return 0;
 }

@@ -15,6 +15,7 @@ void ResetProfiles();
 void ResetRegistry();
 void ResetLaunches();
 void ResetWindows();
+void ResetProgman();
 void ResetShellLinks();
 void ResetFonts();
 

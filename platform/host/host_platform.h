@@ -129,4 +129,9 @@ const std::string& ApplicationName();
 const std::vector<unsigned>& ExitWindowsCalls();
 void SetLocalClock(int hour, int minute);
 
+// The program-group manager: the conversation is open until a test closes it; each execute
+// string sent on it is recorded with its terminating zero.
+void SetProgramManagerConnected(bool connected);
+const std::vector<std::string>& ProgramManagerExecutes();
+
 }  // namespace host

@@ -123,6 +123,7 @@ void ResetPlatform() {
   internal::ResetRegistry();
   internal::ResetLaunches();
   internal::ResetWindows();
+  internal::ResetProgman();
   internal::ResetShellLinks();
   internal::ResetFonts();
   internal::ResetAttributes();
