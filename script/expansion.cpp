@@ -2,9 +2,9 @@
 
 #include <string.h>
 
+#include "notation/reg_path.h"
 #include "platform/profile.h"
 #include "platform/special_folders.h"
-#include "notation/reg_path.h"
 #include "script/vars.h"
 
 namespace {
@@ -85,10 +85,15 @@ int ResolveRegistryReference(const TString& reference, TString* result) {
   return 0;
 }
 
+// The text before the first sign holds none, and a substitution changes only what follows it,
+// so each search goes on from the last sign found: a text that grows through thousands of
+// substitutions is not scanned from its start each time.
 int ExpandVarsWithin(TString& text, Budget& budget) {
+  size_t from = 0;
   for (;;) {
-    size_t open = text.find('%');
+    size_t open = text.find('%', from);
     if (open == TString::npos) return 0;
+    from = open;
     int failure = static_cast<int>(open) + 1;
     size_t close = text.find('%', open + 1);
     if (close == TString::npos || !Vars) return failure;
@@ -101,9 +106,11 @@ int ExpandVarsWithin(TString& text, Budget& budget) {
 
 int ExpandRefsWithin(TString& text, Budget& budget) {
   if (ExpandVarsWithin(text, budget) != 0) return 1;
+  size_t from = 0;
   for (;;) {
-    size_t open = text.find('<');
+    size_t open = text.find('<', from);
     if (open == TString::npos) return 0;
+    from = open;
     if (open + 1 == text.size()) return static_cast<int>(open) + 1;
     if (text[open + 1] == '<') {
       // "<<" is no escape: the first "<" goes and the reference opens after the second.
