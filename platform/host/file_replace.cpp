@@ -12,6 +12,8 @@ namespace {
 // Attempts at a free temporary name before giving up.
 constexpr int kTemporaryNameAttempts = 100;
 
+}  // namespace
+
 bool WriteAll(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -24,8 +26,6 @@ bool WriteAll(int fd, const std::string& bytes) {
   }
   return true;
 }
-
-}  // namespace
 
 bool ReplaceFile(const Location& location, const std::string& bytes) {
   static unsigned counter = 0;

@@ -15,5 +15,8 @@ namespace internal {
 // file as it was and no temporary file left, when anything fails.
 bool ReplaceFile(const Location& location, const std::string& bytes);
 
+// write(2) until every byte is written; false on an error other than an interruption.
+bool WriteAll(int fd, const std::string& bytes);
+
 }  // namespace internal
 }  // namespace host

@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/host/file_replace.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
 #include "platform/host/ini_document.h"
@@ -135,55 +136,12 @@ LoadState Load(const internal::Location& location, std::shared_ptr<const IniDocu
   return LoadState::kLoaded;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(wrote);
-  }
-  return true;
-}
-
-// Whether a new file can take the entry's place: none is there, or a writable regular file.
+// Whether a new file can take the entry's place: none is there, or a regular file the user may
+// write (read-only is the lack of the owner's write permission, whoever runs the tests).
 bool CanReplace(const internal::Location& location) {
   struct stat old;
-  if (location.Stat(&old) &&
-      (!S_ISREG(old.st_mode) ||
-       faccessat(location.directory(), location.name().c_str(), W_OK, 0) != 0)) {
-    return false;
-  }
+  if (location.Stat(&old) && (!S_ISREG(old.st_mode) || !(old.st_mode & S_IWUSR))) return false;
   return !location.directoryOnly() && !location.fullPath().names.empty();
-}
-
-// Writes `text` to a new file beside the entry and renames it over the old one.
-bool ReplaceFile(const internal::Location& location, const std::string& text) {
-  static unsigned counter = 0;
-  const int directory = location.directory();
-  const char* name = location.name().c_str();
-  if (!CanReplace(location)) return false;
-  struct stat old;
-  bool exists = location.Stat(&old);
-
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    // Short, so that it fits wherever the file's own name does.
-    temporary = ".~tallow" + std::to_string(getpid()) + "." + std::to_string(++counter);
-    fd = openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  bool ok =
-      (!exists || fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, text) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && renameat(directory, temporary.c_str(), directory, name) == 0;
-  if (!ok) unlinkat(directory, temporary.c_str(), 0);
-  return ok;
 }
 
 bool IsDenied(const internal::Location& location) {
@@ -325,7 +283,7 @@ bool WriteTo(const internal::Location& location, const char* section, const char
   const IniDocument& ini = document ? *document : EmptyDocument();
   std::string text = Edited(ini, section, key, value);
   if (text == ini.text() && (state == LoadState::kLoaded || !key || !value)) return true;
-  if (!ReplaceFile(location, text)) return false;
+  if (!CanReplace(location) || !internal::ReplaceFile(location, text)) return false;
   const std::string& hostPath = location.hostPath();
   struct stat info;
   if (location.Stat(&info)) {

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/file_replace.h"
 #include "platform/host/host_platform.h"
 #include "platform/host/registry_tree.h"
 #include "platform/tstring.h"
@@ -330,19 +331,6 @@ void FormatKey(const RegistryKey& key, bool isRoot, std::string* out) {
   for (const auto& subkey : key.subkeys) FormatKey(*subkey, false, out);
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(wrote);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool LoadRegFile(const std::string& hostPath) {
@@ -367,7 +355,7 @@ bool SaveRegFile(const std::string& hostPath) {
   std::string temporary = hostPath + ".~tallow" + std::to_string(getpid());
   int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+  bool ok = internal::WriteAll(fd, text) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   ok = ok && rename(temporary.c_str(), hostPath.c_str()) == 0;
   if (!ok) unlink(temporary.c_str());

@@ -22,21 +22,6 @@ std::string FixtureDir() {
   return path;
 }
 
-// The names in a directory, "." and ".." left out, sorted as the find returns them.
-std::vector<std::string> Names(const std::string& directory) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string name = entry.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &entry));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 using FileCopyTest = InstallerTest;
 
 TEST_F(FileCopyTest, ExpandsEveryCompressedFixtureAndCopiesPlainFilesUnchanged) {
@@ -45,7 +30,7 @@ TEST_F(FileCopyTest, ExpandsEveryCompressedFixtureAndCopiesPlainFilesUnchanged) 
   ASSERT_TRUE(RunScript("[main]\n:" + fixtures + "\\*_=$DIR\\expanded\n:" + fixtures +
                         "\\text-12345=$DIR\\plain\n^$RESULTS{r}after=1"));
   ASSERT_EQ(Result("r", "after"), "1");
-  std::vector<std::string> expanded = Names(scratch_.File("expanded"));
+  std::vector<std::string> expanded = ListDirectory(scratch_.File("expanded"));
   ASSERT_FALSE(expanded.empty());
   for (const std::string& name : expanded) {
     SCOPED_TRACE(name);
@@ -74,7 +59,8 @@ TEST_F(FileCopyTest, CopiesOrdinaryAndReadOnlyFilesOnly) {
   }
   ASSERT_TRUE(RunScript("[main]\n:$DIR\\src\\*.*=$DIR\\dest\n^$RESULTS{r}after=1"));
   EXPECT_EQ(Result("r", "after"), "1");
-  EXPECT_EQ(Names(scratch_.File("dest")), (std::vector<std::string>{"plain.txt", "readonly.txt"}));
+  EXPECT_EQ(ListDirectory(scratch_.File("dest")),
+            (std::vector<std::string>{"plain.txt", "readonly.txt"}));
   SetFileAttributesA(scratch_.File("src\\readonly.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -98,7 +84,8 @@ TEST_F(FileCopyTest, AFailedCopyKeepsTheInstalledFileAndAReadOnlyOneIsSkipped) {
   EXPECT_EQ(RunGuarded(":$DIR\\bad\\setup.dat=$DIR\\app"), "stopped");
   EXPECT_EQ(ReadFileBytes(scratch_.File("app\\setup.dat")), "installed earlier");
   // No temporary file is left behind in either case.
-  EXPECT_EQ(Names(scratch_.File("app")), (std::vector<std::string>{"a.txt", "b.txt", "setup.dat"}));
+  EXPECT_EQ(ListDirectory(scratch_.File("app")),
+            (std::vector<std::string>{"a.txt", "b.txt", "setup.dat"}));
   SetFileAttributesA(scratch_.File("app\\a.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -113,8 +100,8 @@ TEST_F(FileCopyTest, FiledelRemovesTreesWithHiddenAndSystemFilesButNotReadOnlyOn
   SetFileAttributesA(scratch_.File("KEEP\\ro\\locked.txt").c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(RunGuarded("filedel=$DIR\\APP\nfiledel2=$DIR\\KEEP\nfiledel3=%NOPE%"), "went on");
   EXPECT_FALSE(FileExists(scratch_.File("APP")));
-  EXPECT_EQ(Names(scratch_.File("KEEP")), std::vector<std::string>{"ro"});
-  EXPECT_EQ(Names(scratch_.File("KEEP\\ro")), std::vector<std::string>{"locked.txt"});
+  EXPECT_EQ(ListDirectory(scratch_.File("KEEP")), std::vector<std::string>{"ro"});
+  EXPECT_EQ(ListDirectory(scratch_.File("KEEP\\ro")), std::vector<std::string>{"locked.txt"});
   SetFileAttributesA(scratch_.File("KEEP\\ro\\locked.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 

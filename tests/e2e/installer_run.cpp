@@ -3,6 +3,8 @@
 #include <ctype.h>
 #include <stdio.h>
 
+#include <algorithm>
+
 namespace e2e {
 
 namespace {
@@ -120,15 +122,20 @@ ScratchDir::~ScratchDir() {
 }
 
 std::vector<std::string> ScratchDir::List() const {
+  return ListDirectory(path_);
+}
+
+std::vector<std::string> ListDirectory(const std::string& directory) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((path_ + "\\*").c_str(), &found);
+  HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     std::string name = found.cFileName;
     if (name != "." && name != "..") names.push_back(name);
   } while (FindNextFileA(search, &found));
   FindClose(search);
+  std::sort(names.begin(), names.end());
   return names;
 }
 

@@ -34,6 +34,9 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 // The whole file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 
+// The names of a directory's entries ("." and ".." left out), sorted.
+std::vector<std::string> ListDirectory(const std::string& directory);
+
 // A fresh directory under the temporary directory; removed with its content when it goes.
 class ScratchDir {
  public:

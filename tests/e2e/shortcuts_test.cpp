@@ -62,21 +62,6 @@ struct LinkProperties {
   return ::testing::AssertionSuccess();
 }
 
-// The names in a directory, "." and ".." left out, sorted.
-std::vector<std::string> Names(const std::string& directory) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string name = entry.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &entry));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class ShortcutTest : public InstallerTest {
  protected:
   void SetUp() override {
@@ -104,7 +89,8 @@ TEST_F(ShortcutTest, ShortFormMakesTheDirectoryChainThenTheShortcut) {
   EXPECT_EQ(link.description, "");
   EXPECT_EQ(link.iconPath, "");
   // A shortcut path without an extension is saved under exactly that name.
-  EXPECT_EQ(Names(scratch_.File("Menu")), (std::vector<std::string>{"Read me", "Tallow Group"}));
+  EXPECT_EQ(ListDirectory(scratch_.File("Menu")),
+            (std::vector<std::string>{"Read me", "Tallow Group"}));
   ASSERT_TRUE(LoadShortcut(scratch_.File("Menu\\Read me"), &link));
   EXPECT_EQ(link.target, scratch_.File("Program Files\\Tallow\\readme.txt"));
   // The target is not created.
