@@ -9,6 +9,7 @@ TALLOW_PACKAGES=(
   wine wine64                                # runs the win64 build (never wine32: see README)
   xvfb xauth                                 # an X server for Wine's windows (xvfb-run)
   mscompress imagemagick fonts-dejavu-core   # test fixtures: SZDD files, screenshots, fonts
+  clang libclang-rt-14-dev                   # fuzz targets: clang and its libFuzzer runtime
 )
 
 # ensure_packages [package...]: installs whichever of the packages (default: all of the list

@@ -1,0 +1,62 @@
+// A whole script, run from its start section as tallow-host runs it: the input is the script,
+// C:\tallow\setup.ini, and the start section is "main".
+//
+// The script and every profile file it writes are memory files (host_platform.h), so a run
+// reads no disk for its own entries; with TALLOW_FUZZ_DISK=1 in the environment the script is a
+// file on the disk instead, as tallow-host has it (for comparing the two). Drive C: is a
+// directory with the runner's layout (C:\tallow, C:\WINDOWS\SYSTEM32) and two programs to start
+// (C:\tallow\setup.exe, C:\WINDOWS\notepad.exe), rebuilt whenever a run changed it, the registry
+// starts empty and the platform afresh, so an input does the same each time it runs. Programs the
+// script starts are recorded, not run, as tallow-host does by default.
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "app/startup.h"
+#include "fuzz/drive_root.h"
+#include "platform/host/host_platform.h"
+
+namespace {
+
+fuzz::DriveRoot* Root = nullptr;
+bool DiskFiles = false;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* disk = getenv("TALLOW_FUZZ_DISK");
+  DiskFiles = disk && *disk == '1';
+  Root = new fuzz::DriveRoot({"tallow", "WINDOWS", "WINDOWS/SYSTEM32"},
+                             {"tallow/setup.exe", "WINDOWS/notepad.exe"});
+  if (!Root->ok()) {
+    fprintf(stderr, "script_fuzz: cannot make a directory for drive C:\n");
+    abort();
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string script(reinterpret_cast<const char*>(data), size);
+  host::ResetPlatform();
+  host::MapDrive('C', Root->path());
+  char program[] = "tallow-host";
+  char scriptPath[] = "C:\\tallow\\setup.ini";
+  if (DiskFiles) {
+    Root->WriteFile("tallow/setup.ini", script);
+  } else {
+    host::UseMemoryFiles(true);
+    host::SetMemoryFile(scriptPath, script);
+  }
+
+  char* argv[] = {program, scriptPath, nullptr};
+  ConfigureFromCommandLine(2, argv);
+  StartupRoutine();
+  // Nothing of the run outlives it: the fuzzer takes memory a run keeps for a leak.
+  ResetStartupState();
+  host::ResetPlatform();
+  Root->Restore();
+  return 0;
+}
