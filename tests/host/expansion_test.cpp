@@ -52,6 +52,7 @@ TEST_F(ExpansionTest, VariablesAreExpandedRecursivelyWithFailurePositions) {
       {"%%", 1, nullptr},  // the empty-named variable does not exist yet
       {"a%WINDIR%", 0, "ac:\\windows"},
       {"%Windir%", 1, nullptr},
+      {"%A%%NOPE%", 2, nullptr},  // the position in the text as expanded so far
   };
   Check(ExpandVars, cases, std::size(cases));
   SetVar("", "empty-named");
@@ -81,6 +82,7 @@ TEST_F(ExpansionTest, ReferencesReadRegistryAndProfiles) {
       {"<^C:\\app.ini Main>", 1, nullptr},
       {"<^C:\\app.ini{Main Mode>", 1, nullptr},
       {"%NOPE%<x>", 1, nullptr},
+      {"<LOCAL_MACHINE\\Software\\Vendor\\Path><x", 9, nullptr},
   };
   Check(ExpandRefs, cases, std::size(cases));
 }
