@@ -139,6 +139,22 @@ std::vector<std::string> ListDirectory(const std::string& directory) {
   return names;
 }
 
+bool WaitPumping(HANDLE object, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= timeoutMs) return WaitForSingleObject(object, 0) == WAIT_OBJECT_0;
+    DWORD result = MsgWaitForMultipleObjects(1, &object, FALSE, timeoutMs - elapsed, QS_ALLINPUT);
+    if (result == WAIT_OBJECT_0) return true;
+    if (result != WAIT_OBJECT_0 + 1) return false;
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+}
+
 RunOutcome RunProgram(const std::string& exe, const std::vector<std::string>& args,
                       const std::string& workDir) {
   RunOutcome outcome;
@@ -155,7 +171,7 @@ RunOutcome RunProgram(const std::string& exe, const std::vector<std::string>& ar
     return outcome;
   }
   outcome.started = true;
-  if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0) {
+  if (WaitPumping(process.hProcess, kRunTimeoutMs)) {
     outcome.finished = true;
     GetExitCodeProcess(process.hProcess, &outcome.exitCode);
   } else {

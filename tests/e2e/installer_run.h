@@ -63,6 +63,11 @@ struct RunOutcome {
   DWORD exitCode = 0;
 };
 
+// Waits for `object` while dispatching this thread's messages, so that a window the test owns
+// answers the installer's broadcasts (the DDE initiate at its start, WM_FONTCHANGE) instead of
+// blocking them. False when the time-out passed first.
+bool WaitPumping(HANDLE object, DWORD timeoutMs);
+
 // Starts `exe` with `args` (quoted when they hold blanks) in `workDir` (the caller's current
 // directory when empty) and waits for its end.
 RunOutcome RunProgram(const std::string& exe, const std::vector<std::string>& args,

@@ -1,6 +1,8 @@
 // sendcommand and title run by tallow.exe: a command posted to another program's window, and
 // the caption of the installer's own (hidden) main window.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/e2e/installer_run.h"
 
@@ -9,7 +11,11 @@ namespace {
 
 constexpr const char* kTargetClass = "TallowE2ETarget";
 
+// The commands the target window received, as the test pumps its messages while tallow runs.
+std::vector<std::pair<WPARAM, LPARAM>> Received;
+
 LRESULT CALLBACK TargetProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) Received.emplace_back(wParam, lParam);
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -24,16 +30,18 @@ TEST_F(SystemCommandTest, SendCommandPostsTheIdentifierAsAnAcceleratorCommand) {
   HWND target = CreateWindowA(kTargetClass, "Target Window", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
                               nullptr, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(target, nullptr);
+  Received.clear();
   // Blanks around the fields; the fourth field's leading number only.
   EXPECT_EQ(RunGuarded(std::string("sendcommand= ") + kTargetClass +
                        " , Target Window ,  1234 , 5678,9\n"
                        "sendcommand2=NoSuchClass,Nothing,1,2"),
             "went on");
+  // Whatever is still queued.
   MSG message;
-  ASSERT_TRUE(PeekMessageA(&message, target, WM_COMMAND, WM_COMMAND, PM_REMOVE));
-  EXPECT_EQ(message.wParam, static_cast<WPARAM>(65536 + 1234));
-  EXPECT_EQ(message.lParam, 5678);
-  EXPECT_FALSE(PeekMessageA(&message, target, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  while (PeekMessageA(&message, target, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  ASSERT_EQ(Received.size(), 1u);
+  EXPECT_EQ(Received[0].first, static_cast<WPARAM>(65536 + 1234));
+  EXPECT_EQ(Received[0].second, 5678);
   DestroyWindow(target);
   UnregisterClassA(kTargetClass, GetModuleHandleA(nullptr));
 }
@@ -51,11 +59,10 @@ TEST_F(SystemCommandTest, TitleSetsTheCaptionOfTheMainWindow) {
   HWND found = nullptr;
   for (int i = 0; i < 60 && !found; ++i) {
     found = FindWindowA(nullptr, "TallowE2E Title Probe 42");
-    if (!found) Sleep(50);
+    if (!found) WaitPumping(process.hProcess, 50);
   }
   EXPECT_NE(found, nullptr);
-  if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0)
-    TerminateProcess(process.hProcess, 1);
+  if (!WaitPumping(process.hProcess, 30000)) TerminateProcess(process.hProcess, 1);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
 }
