@@ -8,6 +8,7 @@
 #include "actions/progman_command.h"
 #include "actions/shortcuts.h"
 #include "actions/system_commands.h"
+#include "dialogs/dialog_command.h"
 #include "platform/tstring.h"
 #include "platform/window_control.h"
 #include "registry/profile_write.h"
@@ -83,7 +84,9 @@ const CommandRow kCommandTable[] = {
     {"version", W, Command::kVersion,
      [](const CommandCall& c) { return CommandVersion(c.value, c.procedure); }, E::kUnused,
      E::kAsWritten, S::kVersionSection},
-    {"dialog", W, Command::kDialog, nullptr, E::kUnused, E::kAsWritten, S::kDialogSection},
+    {"dialog", W, Command::kDialog,
+     [](const CommandCall& c) { return CommandDialog(c.value, c.procedure); }, E::kUnused,
+     E::kAsWritten, S::kDialogSection},
     // Belongs to dialog sections; as a procedure entry it does nothing.
     {"checkspace", W, Command::kCheckSpace, [](const CommandCall&) { return 0; }, E::kUnused,
      E::kUnused, S::kNone},

@@ -1,0 +1,18 @@
+// The control entries of a dialog section: filling controls from variables and reading them
+// back into variables.
+#pragma once
+
+#include "dialogs/dialog_controls.h"
+#include "script/vars.h"
+
+// The decimal number at the start of `text`: leading blanks and a sign allowed, ends at the
+// first non-digit, 0 without digits, held at the 32-bit limits.
+int LeadingNumber(const char* text);
+
+// Fills the control that the entry names. 0 lets the filling go on; 1 stops it (a text or
+// list-box value whose expansion lacks the commas its form needs).
+int ApplyControlEntry(const char* key, const char* value, DialogControls& dialog);
+
+// Reads the control that the entry names back into its variable in `vars`. 0 goes on; 1 stops
+// the read-back (commas missing, or a read-only variable).
+int CollectControlEntry(const char* key, const char* value, DialogControls& dialog, TVars& vars);
