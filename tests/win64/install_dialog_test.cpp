@@ -20,7 +20,7 @@ namespace {
 
 // What the driver does once the dialog shows.
 struct Action {
-  enum Kind { kSetText, kClick, kSystemClose, kPause } kind;
+  enum Kind { kSetText, kClick, kSystemClose, kPause, kReadCaption } kind;
   int id;
   const char* text;
 };
@@ -37,6 +37,9 @@ Action SystemClose() {
 Action Pause(int ms) {
   return {Action::kPause, ms, nullptr};
 }
+Action ReadCaption() {
+  return {Action::kReadCaption, 0, nullptr};
+}
 
 // What the driver saw of the dialog before it acted.
 struct Seen {
@@ -44,6 +47,7 @@ struct Seen {
   RECT rect = {};
   std::wstring caption;
   std::vector<std::wstring> texts;  // of the controls named by `readIds`
+  std::vector<std::wstring> laterCaptions;
 };
 
 struct Driver {
@@ -93,6 +97,9 @@ DWORD WINAPI Drive(void* raw) {
         break;
       case Action::kPause:
         Sleep(static_cast<DWORD>(action.id));
+        break;
+      case Action::kReadCaption:
+        driver->seen.laterCaptions.push_back(WindowText(dialog));
         break;
     }
   }
@@ -213,9 +220,11 @@ TEST_F(InstallDialogTest, RunSectionClosesWithItsOutcomeAndButtonsWaitForIt) {
                          std::string(kFollowUps) + "[never]\n%CLICKED=yes\n";
   // Clicks during the run (it waits three seconds) are ignored; the run's success gives 1.
   std::string ok = "[main]\n%STEP=start\ndialog=Progress\n" + progress +
-                   "[work]\n%STEP=working\nwaitfor=3000\n%LATE=done\n";
+                   "[work]\n%STEP=working\ntitle=Working\nwaitfor=3000\n%LATE=done\n";
   ok.replace(ok.find("button4=never"), 0, "run=work\n");
-  EXPECT_EQ(Run(ok, {Pause(200), Click(4), Click(4)}), 0);
+  EXPECT_EQ(Run(ok, {Pause(200), Click(4), Click(4), ReadCaption()}), 0);
+  // "title" in a section the dialog runs names the dialog.
+  EXPECT_EQ(driver_.seen.laterCaptions, std::vector<std::wstring>{L"Working"});
   EXPECT_EQ(Var("RESULT"), "1");
   EXPECT_EQ(Var("CLICKED"), "<none>");
   EXPECT_EQ(Var("LATE"), "done");
