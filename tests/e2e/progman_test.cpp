@@ -20,6 +20,17 @@ TEST_F(ProgmanTest, CreateGroupMakesAStartMenuFolder) {
             "went on");
   DWORD attributes = GetFileAttributesA(group.c_str());
   EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
+  // Wine's manager opens the new group's folder in a window of its own; left open, that
+  // process would outlive the test and hold the test runner's pipes.
+  for (int i = 0; i < 100; ++i) {
+    HWND folder = FindWindowA(nullptr, "TallowE2E Group");
+    if (folder) {
+      PostMessageA(folder, WM_CLOSE, 0, 0);
+    } else if (i >= 20) {
+      break;  // none appeared within a second, or it has gone
+    }
+    Sleep(50);
+  }
   RemoveDirectoryA(group.c_str());
 }
 
