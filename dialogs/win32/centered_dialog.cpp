@@ -1,4 +1,4 @@
-#include "platform/win32/centered_dialog.h"
+#include "dialogs/win32/centered_dialog.h"
 
 #include "dialogs/centring.h"
 

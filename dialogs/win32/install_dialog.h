@@ -5,7 +5,7 @@
 
 #include "dialogs/dialog_controls.h"
 #include "dialogs/install_dialog_logic.h"
-#include "platform/win32/centered_dialog.h"
+#include "dialogs/win32/centered_dialog.h"
 
 // GetClassNameA's buffer for the class of a control that sent a command: six characters.
 constexpr int kControlClassSize = 7;

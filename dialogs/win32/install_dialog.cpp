@@ -1,4 +1,4 @@
-#include "platform/win32/install_dialog.h"
+#include "dialogs/win32/install_dialog.h"
 
 #include <stdlib.h>
 
