@@ -94,6 +94,7 @@ TEST_F(MemoryFilesTest, WritesSucceedAndFailAsOnDisk) {
       {"directory in the file's place", "C:\\folder.ini", "s", "k", "v", false, "", "<none>"},
       {"empty section name", "C:\\old.ini", "", "k", "v", false, "old", "[s]\nk=old\n"},
       {"denied", "C:\\old.ini", "s", "k", "v", false, "old", "[s]\nk=old\n"},
+      {"read-only file", "C:\\readonly.ini", "s", "k", "v", false, "old", "[s]\nk=old\n"},
   };
   for (bool memory : {false, true}) {
     for (const Case& c : cases) {
@@ -103,6 +104,8 @@ TEST_F(MemoryFilesTest, WritesSucceedAndFailAsOnDisk) {
       host::MapDrive('C', dir.path());
       ASSERT_TRUE(MakeDir(dir / "WINDOWS") && MakeDir(dir / "folder.ini"));
       ASSERT_TRUE(WriteFile(dir / "old.ini", "[s]\nk=old\n"));
+      ASSERT_TRUE(WriteFile(dir / "readonly.ini", "[s]\nk=old\n"));
+      ASSERT_TRUE(host::SetFileAttributes("C:\\readonly.ini", 1));
       if (std::string(c.name) == "denied") host::DenyProfileWrites("c:\\OLD.ini", true);
       host::UseMemoryFiles(memory);
       // Memory files read first remember whether the disk would take a write.
