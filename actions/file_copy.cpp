@@ -14,15 +14,9 @@ namespace {
 
 constexpr size_t kPath = sys::kMaxPath;
 
-// DOS find-first: hidden, system and directory entries need one of their bits in the mask.
-bool Admits(unsigned attributes, unsigned mask) {
-  constexpr unsigned kMasked = files::kHidden | files::kSystem | files::kDirectory;
-  return (attributes & kMasked & ~mask) == 0;
-}
-
 bool NextAdmitted(FindHandle search, files::FindEntry* entry, unsigned mask) {
   while (files::FindNextEntry(search, entry))
-    if (Admits(entry->attributes, mask)) return true;
+    if (files::DosAdmits(entry->attributes, mask)) return true;
   return false;
 }
 
@@ -132,7 +126,7 @@ int CopyFiles(const char* pattern, const char* destinationDirectory) {
   files::FindEntry entry;
   files::OwnedFind search(files::FindFirstEntry(pattern, &entry));
   if (!search) return 0;
-  if (!Admits(entry.attributes, kCopyFindMask) &&
+  if (!files::DosAdmits(entry.attributes, kCopyFindMask) &&
       !NextAdmitted(search.Get(), &entry, kCopyFindMask))
     return 0;
   do {

@@ -20,6 +20,12 @@ constexpr unsigned kArchive = 32;
 // GetFileAttributesA's answer for a path that names nothing.
 constexpr uint32_t kNoAttributes = 0xFFFFFFFFu;
 
+// DOS find-first masks: hidden, system and directory entries are found only when the mask
+// holds one of their bits; ordinary and read-only files always.
+inline bool DosAdmits(unsigned attributes, unsigned mask) {
+  return (attributes & (kHidden | kSystem | kDirectory) & ~mask) == 0;
+}
+
 struct FindEntry {
   char name[sys::kMaxPath];  // the entry's name in its directory, never cut
   unsigned attributes;

@@ -107,13 +107,6 @@ bool FindFile(const std::string& windowsPath, std::string* fullPath) {
   return true;
 }
 
-// DOS find-first: hidden, system and directory entries need one of their bits in the mask. A
-// link is no entry: the sandbox never follows one.
-bool Admits(const struct stat& info, unsigned mask) {
-  constexpr unsigned kMasked = 2 | 4 | 16;
-  return !S_ISLNK(info.st_mode) && (host::internal::AttributesOf(info) & kMasked & ~mask) == 0;
-}
-
 }  // namespace
 
 void ResetPlatform() {
@@ -243,39 +236,6 @@ bool OpenFileExist(const char* name, char* fullPath, size_t size) {
   if (found.empty() || found.size() >= kOpenFilePath || found.size() >= size) return false;
   CopyTruncated(fullPath, size, found.c_str());
   return true;
-}
-
-bool FindFirstWithAttributes(const char* path, unsigned mask) {
-  if (!path || !*path) return false;
-  const char* lastSeparator = nullptr;
-  for (const char* p = path; *p; ++p) {
-    if (*p == '\\' || *p == '/' || *p == ':') lastSeparator = p;
-  }
-  const char* pattern = lastSeparator ? lastSeparator + 1 : path;
-  host::internal::Location location;
-  if (!host::internal::Resolve(path, &location)) return false;
-  struct stat info;
-  if (!strpbrk(pattern, "*?")) return location.Stat(&info) && host::Admits(info, mask);
-  // The pattern is the last name: the entries of the directory that would hold it.
-  int listing = openat(location.directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return false;
-  DIR* dir = fdopendir(listing);
-  if (!dir) {
-    close(listing);
-    return false;
-  }
-  bool matched = false;
-  while (const dirent* entry = readdir(dir)) {
-    if (!strcmp(entry->d_name, ".") || !strcmp(entry->d_name, "..")) continue;
-    if (!host::internal::MatchesPattern(pattern, entry->d_name)) continue;
-    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        host::Admits(info, mask)) {
-      matched = true;
-      break;
-    }
-  }
-  closedir(dir);
-  return matched;
 }
 
 int GetSpecialFolder(int csidl, char* path) {

@@ -1,19 +1,13 @@
 // File services: the OpenFile search, DOS-style find-first and appending to a file.
+#include "platform/files.h"
+
 #include <string.h>
 #include <windows.h>
 
-#include "platform/files.h"
 #include "platform/tstring.h"
 
 namespace sys {
-namespace {
-
-// DOS find-first: hidden, system and directory entries need their bit in the mask; read-only
-// and archive entries always qualify.
-constexpr DWORD kMaskedAttributes =
-    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
-
-}  // namespace
+namespace {}  // namespace
 
 bool OpenFileExist(const char* name, char* fullPath, size_t size) {
   OFSTRUCT file;
@@ -28,18 +22,6 @@ bool OpenFileExist(const char* name, char* fullPath, size_t size) {
   if (length >= kOpenFilePath - 1 || length >= size) return false;
   CopyTruncated(fullPath, size, file.szPathName);
   return true;
-}
-
-bool FindFirstWithAttributes(const char* path, unsigned mask) {
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA(path, &entry);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  bool found;
-  do {
-    found = (entry.dwFileAttributes & kMaskedAttributes & ~mask) == 0;
-  } while (!found && FindNextFileA(search, &entry));
-  FindClose(search);
-  return found;
 }
 
 void AppendToFile(const char* path, const char* text, size_t length) {
