@@ -1,65 +1,21 @@
 // "&" and "link" run by tallow.exe: the shortcuts Wine's shell saves for them, read back through
 // IShellLinkA with every property, the directories made on the way, and how each ends.
-#include <windows.h>
-// windows.h first: objbase.h and shlobj.h need its types.
-#include <objbase.h>
-#include <shlobj.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/installer_run.h"
+#include "tests/win64/shell_link_probe.h"
 
 namespace e2e {
 namespace {
 
-// Room for every text these tests set.
-constexpr int kTextBuffer = 1024;
-
-struct LinkProperties {
-  std::string target;
-  std::string arguments;
-  std::string workingDirectory;
-  std::string description;
-  std::string iconPath;
-  int iconIndex = -1;
-};
+using LinkProperties = host::ShellLinkProperties;
 
 // Loads the shortcut at `path` through IShellLinkA and its IPersistFile.
 ::testing::AssertionResult LoadShortcut(const std::string& path, LinkProperties* properties) {
-  IShellLinkA* link = nullptr;
-  IPersistFile* file = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                              reinterpret_cast<void**>(&link))))
-    return ::testing::AssertionFailure() << "no shell-link object";
-  WCHAR wide[MAX_PATH];
-  bool loaded =
-      SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
-      MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) != 0 &&
-      SUCCEEDED(file->Load(wide, STGM_READ));
-  if (loaded) {
-    char text[kTextBuffer];
-    text[0] = '\0';
-    link->GetPath(text, kTextBuffer, nullptr, 0);
-    properties->target = text;
-    text[0] = '\0';
-    link->GetArguments(text, kTextBuffer);
-    properties->arguments = text;
-    text[0] = '\0';
-    link->GetWorkingDirectory(text, kTextBuffer);
-    properties->workingDirectory = text;
-    text[0] = '\0';
-    link->GetDescription(text, kTextBuffer);
-    properties->description = text;
-    text[0] = '\0';
-    link->GetIconLocation(text, kTextBuffer, &properties->iconIndex);
-    properties->iconPath = text;
-  }
-  if (file) file->Release();
-  link->Release();
-  if (!loaded) return ::testing::AssertionFailure() << "the shell cannot load " << path;
-  return ::testing::AssertionSuccess();
+  if (shell_probe::LoadThroughShell(path, properties)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the shell cannot load " << path;
 }
 
 class ShortcutTest : public InstallerTest {

@@ -9,45 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/win64/shell_link_probe.h"
 #include "tests/win64/win_test_support.h"
 
 namespace {
 
 using host::ShellLinkProperties;
 
-// Room for every text these tests set (the shell takes texts of up to 1024 characters).
-constexpr int kTextBuffer = 2048;
-
-// IShellLinkA and its IPersistFile, released at the end.
-class ShellLinkObject {
- public:
-  ShellLinkObject() {
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                   reinterpret_cast<void**>(&link_)))) {
-      link_->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file_));
-    }
-  }
-  ~ShellLinkObject() {
-    if (file_) file_->Release();
-    if (link_) link_->Release();
-  }
-  ShellLinkObject(const ShellLinkObject&) = delete;
-  ShellLinkObject& operator=(const ShellLinkObject&) = delete;
-
-  bool ok() const { return link_ && file_; }
-  IShellLinkA* link() const { return link_; }
-  IPersistFile* file() const { return file_; }
-
- private:
-  IShellLinkA* link_ = nullptr;
-  IPersistFile* file_ = nullptr;
-};
-
-std::wstring Wide(const std::string& text) {
-  wchar_t wide[MAX_PATH];
-  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide, MAX_PATH);
-  return wide;
-}
+using shell_probe::LoadThroughShell;
+using shell_probe::ShellLinkObject;
+using shell_probe::Wide;
 
 // Sets the properties as the shortcut commands do (only those given) and saves them to `path`.
 bool SaveThroughShell(const ShellLinkProperties& properties, const std::string& path) {
@@ -66,34 +37,6 @@ bool SaveThroughShell(const ShellLinkProperties& properties, const std::string& 
   }
   link->SetShowCmd(properties.showCommand);
   return SUCCEEDED(shell.file()->Save(Wide(path).c_str(), TRUE));
-}
-
-bool LoadThroughShell(const std::string& path, ShellLinkProperties* properties) {
-  ShellLinkObject shell;
-  if (!shell.ok() || FAILED(shell.file()->Load(Wide(path).c_str(), STGM_READ))) return false;
-  IShellLinkA* link = shell.link();
-  char text[kTextBuffer];
-  text[0] = '\0';
-  link->GetPath(text, kTextBuffer, nullptr, 0);
-  properties->target = text;
-  text[0] = '\0';
-  link->GetArguments(text, kTextBuffer);
-  properties->arguments = text;
-  text[0] = '\0';
-  link->GetWorkingDirectory(text, kTextBuffer);
-  properties->workingDirectory = text;
-  text[0] = '\0';
-  link->GetDescription(text, kTextBuffer);
-  properties->description = text;
-  text[0] = '\0';
-  int index = -1;
-  link->GetIconLocation(text, kTextBuffer, &index);
-  properties->iconPath = text;
-  properties->iconIndex = index;
-  int show = -1;
-  link->GetShowCmd(&show);
-  properties->showCommand = show;
-  return true;
 }
 
 void ExpectSameLink(const ShellLinkProperties& actual, const ShellLinkProperties& expected,
