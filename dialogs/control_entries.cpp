@@ -8,30 +8,6 @@
 
 namespace {
 
-enum class ControlKind { kOther, kTitle, kEnable, kCheckBox, kText, kListBox };
-
-struct ControlKey {
-  ControlKind kind;
-  int id;
-};
-
-ControlKey ReadControlKey(const char* key) {
-  struct Word {
-    const char* word;
-    ControlKind kind;
-  };
-  static const Word kWords[] = {{"enable", ControlKind::kEnable},
-                                {"checkbox", ControlKind::kCheckBox},
-                                {"text", ControlKind::kText},
-                                {"listbox", ControlKind::kListBox}};
-  if (EqualsNoCase(key, "title")) return {ControlKind::kTitle, 0};
-  for (const Word& w : kWords) {
-    size_t length = strlen(w.word);
-    if (StartsWithNoCase(key, w.word, length)) return {w.kind, LeadingNumber(key + length)};
-  }
-  return {ControlKind::kOther, 0};
-}
-
 // Removes spaces at both ends.
 TString TrimSpaces(const char* begin, const char* end) {
   while (begin < end && *begin == ' ') ++begin;
@@ -53,6 +29,23 @@ int LeadingNumber(const char* text) {
   if (value > INT32_MAX) value = INT32_MAX;
   if (value < INT32_MIN) value = INT32_MIN;
   return static_cast<int>(value);
+}
+
+ControlKey ReadControlKey(const char* key) {
+  struct Word {
+    const char* word;
+    ControlKind kind;
+  };
+  static const Word kWords[] = {{"enable", ControlKind::kEnable},
+                                {"checkbox", ControlKind::kCheckBox},
+                                {"text", ControlKind::kText},
+                                {"listbox", ControlKind::kListBox}};
+  if (EqualsNoCase(key, "title")) return {ControlKind::kTitle, 0};
+  for (const Word& w : kWords) {
+    size_t length = strlen(w.word);
+    if (StartsWithNoCase(key, w.word, length)) return {w.kind, LeadingNumber(key + length)};
+  }
+  return {ControlKind::kOther, 0};
 }
 
 int ApplyControlEntry(const char* key, const char* value, DialogControls& dialog) {

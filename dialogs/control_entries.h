@@ -9,6 +9,15 @@
 // first non-digit, 0 without digits, held at the 32-bit limits.
 int LeadingNumber(const char* text);
 
+// What a dialog-section key is to the filling and the read-back: "title" (the whole key), or a
+// word ("enable", "checkbox", "text", "listbox") and the control identifier after it.
+enum class ControlKind { kOther, kTitle, kEnable, kCheckBox, kText, kListBox };
+struct ControlKey {
+  ControlKind kind;
+  int id;
+};
+ControlKey ReadControlKey(const char* key);
+
 // Fills the control that the entry names. 0 lets the filling go on; 1 stops it (a text or
 // list-box value whose expansion lacks the commas its form needs).
 int ApplyControlEntry(const char* key, const char* value, DialogControls& dialog);

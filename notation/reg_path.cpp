@@ -42,6 +42,10 @@ bool IsEmptyKey(reg::Key key) {
 
 }  // namespace
 
+const char* RegRootWordAt(size_t index) {
+  return index < sizeof kRootWords / sizeof kRootWords[0] ? kRootWords[index].word : nullptr;
+}
+
 int ParseRegRoot(const char* path, reg::Key* root, const char** subkey) {
   if (!path || !*path) return 1;
   const char* backslash = strchr(path, '\\');

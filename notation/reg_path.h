@@ -29,5 +29,9 @@ int QueryRegValue(const char* valuePath, char* buffer, size_t size);
 int DeleteRegKey(const char* path);
 int DeleteRegKeyTree(reg::Key parent, const char* subkey);
 
+// The root words in the order they are tried, null after the last (tools that read scripts
+// name them).
+const char* RegRootWordAt(size_t index);
+
 // The 32-bit number of a "#" text: blanks skipped, optional sign, digits, wrapping on overflow.
 unsigned ParseRegNumber(const char* text);

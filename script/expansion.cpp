@@ -187,3 +187,8 @@ int SpecialFolderId(const char* upperName) {
     if (strcmp(folder.name, upperName) == 0) return folder.csidl;
   return -1;
 }
+
+const char* SpecialFolderNameAt(size_t index) {
+  return index < sizeof kSpecialFolders / sizeof kSpecialFolders[0] ? kSpecialFolders[index].name
+                                                                    : nullptr;
+}

@@ -34,3 +34,5 @@ bool SplitProfileTarget(const char* text, ProfileTarget* target);
 
 // The special folder's CSIDL number for an upper-case name, or -1 when the name is unknown.
 int SpecialFolderId(const char* upperName);
+// The special folders' names in table order, null after the last.
+const char* SpecialFolderNameAt(size_t index);

@@ -34,6 +34,8 @@ class IniDocument {
   explicit IniDocument(std::string text);
 
   const std::string& text() const { return text_; }
+  // Every section in file order, a name that repeats included (a look-up finds the first).
+  const std::vector<Section>& sections() const { return sections_; }
   // The first section of that name (ASCII case ignored), or null.
   const Section* FindSection(const char* name) const;
 
