@@ -24,3 +24,11 @@ endfunction()
 tallow_exe(tallow ${CMAKE_SOURCE_DIR}/resources/tallow.rc)
 # The same installer with string resources 1 and 2, for the end-to-end tests.
 tallow_exe(tallow_strings ${CMAKE_SOURCE_DIR}/resources/test/strings.rc)
+
+# tallow_add_installer(): the installer with a product's own resources (dialog templates).
+include(${CMAKE_CURRENT_LIST_DIR}/tallow-installer.cmake)
+
+# tallow-res: adds a product's compiled resources (dialog templates) to a copy of tallow.exe.
+add_executable(tallow-res tools/tallow_res/main.cpp tools/tallow_res/res_file.cpp)
+target_include_directories(tallow-res PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_options(tallow-res PRIVATE -static)

@@ -1,0 +1,37 @@
+# tallow_add_installer(<target> RESOURCES <file.rc>...)
+#
+# Builds the installer <target>.exe from tallow's own sources and resources (icon, language
+# chooser, manifest) plus a product's resource scripts, typically its dialog templates. The
+# product's .rc files are compiled with tallow's source directory and each file's own directory
+# on the include path; they must not define the resources tallow already has (icon 1, the
+# template LANGUAGE_, manifest 1), which the linker refuses as duplicates. Windows builds only.
+set(TALLOW_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. CACHE INTERNAL "")
+
+function(tallow_add_installer target)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "RESOURCES")
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tallow_add_installer: unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT WIN32)
+    message(FATAL_ERROR "tallow_add_installer: ${target} needs a Windows (mingw-w64) build")
+  endif()
+  set(root ${TALLOW_SOURCE_ROOT})
+  file(GLOB main_sources CONFIGURE_DEPENDS ${root}/app/win32/*.cpp)
+  set(rc_files)
+  set(rc_dirs)
+  foreach(rc IN LISTS ARG_RESOURCES)
+    get_filename_component(rc ${rc} ABSOLUTE)
+    get_filename_component(rc_dir ${rc} DIRECTORY)
+    list(APPEND rc_files ${rc})
+    list(APPEND rc_dirs ${rc_dir})
+  endforeach()
+  list(REMOVE_DUPLICATES rc_dirs)
+  add_executable(${target} WIN32 ${main_sources} ${root}/resources/tallow.rc ${rc_files})
+  # A resource script sees its own directory for the files it names (icons, bitmaps).
+  set_source_files_properties(${rc_files} PROPERTIES INCLUDE_DIRECTORIES "${rc_dirs}")
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Os -ffunction-sections
+    -fdata-sections -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+    -fno-threadsafe-statics>)
+  target_link_libraries(${target} PRIVATE tallow_core)
+  target_link_options(${target} PRIVATE -static -s -Wl,--gc-sections)
+endfunction()
