@@ -1,6 +1,7 @@
 // Script-driven dialogs under Wine: the "dialog" command shows a template of this program, and a
 // driver thread plays the person (texts typed, buttons clicked, the system menu's close).
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <windows.h>
 
 #include <string>
@@ -20,7 +21,17 @@ namespace {
 
 // What the driver does once the dialog shows.
 struct Action {
-  enum Kind { kSetText, kClick, kSystemClose, kPause, kReadCaption } kind;
+  enum Kind {
+    kSetText,
+    kClick,
+    kPostClick,
+    kKey,
+    kCommand,
+    kSystemClose,
+    kPause,
+    kReadCaption,
+    kWaitCaption
+  } kind;
   int id;
   const char* text;
 };
@@ -31,8 +42,24 @@ Action SetText(int id, const char* text) {
 Action Click(int id) {
   return {Action::kClick, id, nullptr};
 }
+// Queued instead of sent: the driver goes on while the button's section runs.
+Action PostClick(int id) {
+  return {Action::kPostClick, id, nullptr};
+}
+// A key pressed while the dialog has the focus, through the modal loop's keyboard handling.
+Action Key(int virtualKey) {
+  return {Action::kKey, virtualKey, nullptr};
+}
+// The command a key gives without a control (Escape: IDCANCEL, Enter: IDOK), queued directly.
+Action Command(int id) {
+  return {Action::kCommand, id, nullptr};
+}
 Action SystemClose() {
   return {Action::kSystemClose, 0, nullptr};
+}
+// Waits until the dialog's caption is `text` (a section it runs says how far it got).
+Action WaitCaption(const char* text) {
+  return {Action::kWaitCaption, 0, text};
 }
 Action Pause(int ms) {
   return {Action::kPause, ms, nullptr};
@@ -48,6 +75,10 @@ struct Seen {
   std::wstring caption;
   std::vector<std::wstring> texts;  // of the controls named by `readIds`
   std::vector<std::wstring> laterCaptions;
+  DWORD closedAt = 0;  // tick of the last system-menu close
+  bool captionTimedOut = false;
+  // Still open well after the last action: closed through the system menu so the test ends.
+  bool leftOpen = false;
 };
 
 struct Driver {
@@ -92,9 +123,27 @@ DWORD WINAPI Drive(void* raw) {
       case Action::kClick:
         SendDlgItemMessageA(dialog, action.id, BM_CLICK, 0, 0);
         break;
+      case Action::kPostClick:
+        PostMessageA(GetDlgItem(dialog, action.id), BM_CLICK, 0, 0);
+        break;
+      case Action::kKey:
+        PostMessageA(dialog, WM_KEYDOWN, static_cast<WPARAM>(action.id), 0);
+        PostMessageA(dialog, WM_KEYUP, static_cast<WPARAM>(action.id), 0xC0000000);
+        break;
+      case Action::kCommand:
+        PostMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(action.id), 0);
+        break;
       case Action::kSystemClose:
+        driver->seen.closedAt = GetTickCount();
         PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
+      case Action::kWaitCaption: {
+        std::wstring wanted(action.text, action.text + lstrlenA(action.text));
+        int tries = 0;
+        for (; tries < 3000 && WindowText(dialog) != wanted; ++tries) Sleep(10);
+        if (tries == 3000) driver->seen.captionTimedOut = true;
+        break;
+      }
       case Action::kPause:
         Sleep(static_cast<DWORD>(action.id));
         break;
@@ -102,6 +151,11 @@ DWORD WINAPI Drive(void* raw) {
         driver->seen.laterCaptions.push_back(WindowText(dialog));
         break;
     }
+  }
+  for (int tries = 0; tries < 1000 && IsWindow(dialog); ++tries) Sleep(10);
+  if (IsWindow(dialog)) {
+    driver->seen.leftOpen = true;
+    PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
   }
   return 0;
 }
@@ -129,10 +183,12 @@ class InstallDialogTest : public ::testing::Test {
                         ? nullptr
                         : CreateThread(nullptr, 0, Drive, &driver_, 0, nullptr);
     int status = RunProcedure("main", ProcedureFor(nullptr));
+    returnedAt_ = GetTickCount();
     if (thread) {
       WaitForSingleObject(thread, 30000);
       CloseHandle(thread);
     }
+    EXPECT_FALSE(driver_.seen.leftOpen) << "the dialog did not close";
     return status;
   }
 
@@ -146,6 +202,7 @@ class InstallDialogTest : public ::testing::Test {
 
   TempDir dir_;
   Driver driver_;
+  DWORD returnedAt_ = 0;
 };
 
 // Every follow-up section records the result that chose it.
@@ -247,6 +304,89 @@ TEST_F(InstallDialogTest, RunSectionClosesWithItsOutcomeAndButtonsWaitForIt) {
   failing.replace(failing.find("button4=never"), 0, "run=work\n");
   EXPECT_EQ(Run(failing, {}), 0);
   EXPECT_EQ(Var("RESULT"), "2");
+}
+
+// The product page with `entries` placed first in its dialog section (they win over the same
+// keys further down), the follow-ups and `sections`.
+std::string AskScript(const std::string& entries, const std::string& sections) {
+  std::string ask = kAskSection;
+  ask.insert(ask.find('\n') + 1, entries);
+  return std::string("[main]\n%LANG=_E\n%PRODUCT=Sample\n%TARGET=C:\\App\ndialog=Ask\n") + ask +
+         kFollowUps + "[refresh]\n%REFRESHED=%TARGET%\n[fail]\nabort=\n" + sections;
+}
+
+// The ways to end the product page that the test above leaves out. Each reads the edited text
+// back; none gives a cancel request.
+TEST_F(InstallDialogTest, EscapeEnterAndFailingSectionsEndTheDialogAfterReadingBack) {
+  struct Case {
+    const char* name;
+    const char* entries;
+    std::vector<Action> actions;
+    const char* result;
+  } cases[] = {
+      {"Escape", "", {SetText(12, "E:\\Escape"), Key(VK_ESCAPE)}, "2"},
+      {"Enter", "", {SetText(12, "E:\\Enter"), Key(VK_RETURN)}, "1"},
+      // Above 100 a button keeps the dialog open, unless its section fails.
+      {"failing section of button 101",
+       "button101=fail\n",
+       {SetText(12, "E:\\Failed"), Click(101)},
+       "2"},
+      // While button 101's section runs, the commands of Escape and Enter and the other buttons
+      // do nothing; afterwards the dialog answers again.
+      {"commands while a button section runs",
+       "button101=slow\n",
+       {SetText(12, "E:\\Busy"), PostClick(101), WaitCaption("Busy"), Command(IDCANCEL),
+        Command(IDOK), Click(4), WaitCaption("Ask Sample"), Click(5)},
+       "5"},
+  };
+  for (const Case& c : cases) {
+    std::string script = AskScript(c.entries, "[slow]\ntitle=Busy\nwaitfor=600\n");
+    EXPECT_EQ(Run(script, c.actions), 0) << c.name;
+    EXPECT_FALSE(driver_.seen.captionTimedOut) << c.name;
+    EXPECT_EQ(Var("RESULT"), c.result) << c.name;
+    const char* typed = c.actions[0].text;
+    EXPECT_EQ(Var("TARGET"), typed) << c.name;
+    EXPECT_FALSE(TakeCancelRequest(0)) << c.name;
+  }
+}
+
+// The close box while a button's section waits ten seconds: the wait ends within about one
+// slice, the rest of that section is skipped and the dialog ends with 2.
+TEST_F(InstallDialogTest, CloseBoxCutsTheLongWaitOfAButtonSectionShort) {
+  std::string script =
+      AskScript("button101=long\n", "[long]\ntitle=Waiting\nwaitfor=10000\n%AFTER=yes\n");
+  EXPECT_EQ(Run(script, {PostClick(101), WaitCaption("Waiting"), Pause(300), SystemClose()}), 0);
+  EXPECT_FALSE(driver_.seen.captionTimedOut);
+  DWORD taken = returnedAt_ - driver_.seen.closedAt;
+  printf("close box to the end of a 10 s waitfor and its dialog: %lu ms\n",
+         static_cast<unsigned long>(taken));
+  EXPECT_LT(taken, 5000u);
+  EXPECT_EQ(Var("RESULT"), "2");
+  EXPECT_EQ(Var("AFTER"), "<none>");
+  EXPECT_FALSE(TakeCancelRequest(0));  // the wait took it
+}
+
+// Three close-box closes while no wait runs: two requests are kept for the next two waits,
+// in whatever section they come; the third wait runs its whole time.
+TEST_F(InstallDialogTest, CloseBoxRequestsWaitForLaterWaitsUpToTwo) {
+  std::string script = "[main]\ndialog=Lang\n[Lang]\nresid=LANGUAGE_\n" + std::string(kFollowUps) +
+                       "[long]\nwaitfor=10000\n%AFTER=long\n[short]\nwaitfor=300\n%AFTER=short\n";
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Run(script, {SystemClose()}), 0);
+    EXPECT_EQ(Var("RESULT"), "2");
+  }
+  DWORD start = GetTickCount();
+  EXPECT_EQ(RunProcedure("long", ProcedureFor(nullptr)), 1);
+  EXPECT_EQ(RunProcedure("long", ProcedureFor(nullptr)), 1);
+  DWORD twoWaits = GetTickCount() - start;
+  EXPECT_EQ(Var("AFTER"), "<none>");
+  start = GetTickCount();
+  EXPECT_EQ(RunProcedure("short", ProcedureFor(nullptr)), 0);
+  DWORD third = GetTickCount() - start;
+  EXPECT_EQ(Var("AFTER"), "short");
+  printf("two cancelled 10 s waits: %lu ms; the third, of 300 ms: %lu ms\n",
+         static_cast<unsigned long>(twoWaits), static_cast<unsigned long>(third));
+  EXPECT_LT(twoWaits, 5000u);
 }
 
 TEST_F(InstallDialogTest, MissingTemplateStopsTheSection) {
