@@ -90,4 +90,8 @@ if(E2E_TEST_SOURCES)
   target_link_libraries(system_dll_probe PRIVATE tallow_core)
   target_link_options(system_dll_probe PRIVATE -static)
   add_dependencies(e2e_tests dll_marker system_dll_probe)
+  # For the dialog tests: the installer with a product page that has a text field.
+  tallow_add_installer(tallow_dialogs RESOURCES ${CMAKE_CURRENT_SOURCE_DIR}/e2e/helper/page.rc)
+  set_target_properties(tallow_dialogs PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  add_dependencies(e2e_tests tallow_dialogs)
 endif()

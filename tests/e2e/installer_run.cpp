@@ -155,9 +155,8 @@ bool WaitPumping(HANDLE object, DWORD timeoutMs) {
   }
 }
 
-RunOutcome RunProgram(const std::string& exe, const std::vector<std::string>& args,
-                      const std::string& workDir) {
-  RunOutcome outcome;
+bool StartProgram(const std::string& exe, const std::vector<std::string>& args,
+                  const std::string& workDir, PROCESS_INFORMATION* process) {
   std::string commandLine = QuoteArgument(exe);
   for (const std::string& arg : args) commandLine += " " + QuoteArgument(arg);
   std::vector<char> writable(commandLine.begin(), commandLine.end());
@@ -165,22 +164,32 @@ RunOutcome RunProgram(const std::string& exe, const std::vector<std::string>& ar
 
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(exe.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      workDir.empty() ? nullptr : workDir.c_str(), &startup, &process)) {
-    return outcome;
-  }
+  *process = PROCESS_INFORMATION();
+  return CreateProcessA(exe.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        workDir.empty() ? nullptr : workDir.c_str(), &startup, process) != FALSE;
+}
+
+RunOutcome AwaitProgram(PROCESS_INFORMATION* process, DWORD timeoutMs) {
+  RunOutcome outcome;
   outcome.started = true;
-  if (WaitPumping(process.hProcess, kRunTimeoutMs)) {
+  if (WaitPumping(process->hProcess, timeoutMs)) {
     outcome.finished = true;
-    GetExitCodeProcess(process.hProcess, &outcome.exitCode);
+    GetExitCodeProcess(process->hProcess, &outcome.exitCode);
   } else {
-    TerminateProcess(process.hProcess, 99);
-    WaitForSingleObject(process.hProcess, 5000);
+    TerminateProcess(process->hProcess, 99);
+    WaitForSingleObject(process->hProcess, 5000);
   }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  CloseHandle(process->hThread);
+  CloseHandle(process->hProcess);
+  *process = PROCESS_INFORMATION();
   return outcome;
+}
+
+RunOutcome RunProgram(const std::string& exe, const std::vector<std::string>& args,
+                      const std::string& workDir) {
+  PROCESS_INFORMATION process;
+  if (!StartProgram(exe, args, workDir, &process)) return RunOutcome();
+  return AwaitProgram(&process);
 }
 
 ::testing::AssertionResult RanToCompletion(const RunOutcome& outcome) {

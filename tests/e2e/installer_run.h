@@ -69,7 +69,14 @@ struct RunOutcome {
 bool WaitPumping(HANDLE object, DWORD timeoutMs);
 
 // Starts `exe` with `args` (quoted when they hold blanks) in `workDir` (the caller's current
-// directory when empty) and waits for its end.
+// directory when empty) without waiting for it; the caller closes both handles. False when it
+// did not start.
+bool StartProgram(const std::string& exe, const std::vector<std::string>& args,
+                  const std::string& workDir, PROCESS_INFORMATION* process);
+// Waits for a started program's end, killing it when `timeoutMs` passes first, and closes
+// its handles.
+RunOutcome AwaitProgram(PROCESS_INFORMATION* process, DWORD timeoutMs = kRunTimeoutMs);
+// Starts `exe` as StartProgram does and waits for its end.
 RunOutcome RunProgram(const std::string& exe, const std::vector<std::string>& args,
                       const std::string& workDir = "");
 // The installer's run ended normally: started, finished in time, exit code 0.
