@@ -10,6 +10,7 @@
 #include "app/builtins.h"
 #include "dialogs/centring.h"
 #include "dispatch/dispatcher.h"
+#include "platform/win32/application_module.h"
 #include "script/cancel.h"
 #include "script/expansion.h"
 #include "script/procedure.h"
@@ -387,6 +388,22 @@ TEST_F(InstallDialogTest, CloseBoxRequestsWaitForLaterWaitsUpToTwo) {
   printf("two cancelled 10 s waits: %lu ms; the third, of 300 ms: %lu ms\n",
          static_cast<unsigned long>(twoWaits), static_cast<unsigned long>(third));
   EXPECT_LT(twoWaits, 5000u);
+}
+
+// "title" in a button's section renames the dialog (whose section has no "title" entry that
+// filling again would put back) and the application.
+TEST_F(InstallDialogTest, TitleInAButtonSectionRenamesTheDialogAndTheApplication) {
+  TModule application("tallow", GetModuleHandleA(nullptr));
+  SetApplicationModule(&application);
+  std::string script =
+      "[main]\n%LANG=_E\n%PRODUCT=Sample\ndialog=Named\n"
+      "[Named]\nresid=ASK%LANG%\nbutton101=name\n" +
+      std::string(kFollowUps) + "[name]\ntitle=Named %PRODUCT%\n";
+  EXPECT_EQ(Run(script, {ReadCaption(), Click(101), ReadCaption(), Click(4)}), 0);
+  SetApplicationModule(nullptr);
+  EXPECT_EQ(driver_.seen.laterCaptions, (std::vector<std::wstring>{L"Ask", L"Named Sample"}));
+  EXPECT_STREQ(application.GetName(), "Named Sample");
+  EXPECT_EQ(Var("RESULT"), "4");
 }
 
 TEST_F(InstallDialogTest, MissingTemplateStopsTheSection) {
