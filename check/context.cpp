@@ -1,0 +1,87 @@
+#include "check/context.h"
+
+#include "app/builtins.h"
+#include "check/nearest.h"
+#include "check/text_checks.h"
+
+namespace check {
+
+bool IsBuiltin(const std::string& name) {
+  for (const char* builtin : kBuiltinNames)
+    if (name == builtin) return true;
+  return false;
+}
+
+void Context::NameSection(const std::string& name, unsigned role, bool expanded, int line,
+                          const std::string& who, bool emptyIsNone) {
+  if (expanded && !IsStatic(name)) return;
+  if (name.empty()) {
+    if (!emptyIsNone) report.Error(line, who + " names no section");
+    return;
+  }
+  if (const Section* section = script.Find(name)) {
+    AddRole(*section, role);
+    return;
+  }
+  std::vector<std::string> names;
+  for (const Section& s : script.sections()) names.push_back(s.name);
+  std::string text = who + " names the section " + Quote(name) + ", which the script does not have";
+  std::string nearest = NearestName(name, names);
+  if (!nearest.empty()) text += " (nearest: " + Quote(nearest) + ")";
+  report.Error(line, text);
+}
+
+void Context::AddRole(const Section& section, unsigned role) {
+  unsigned& roles = roles_[&section];
+  if (roles & role) return;
+  roles |= role;
+  pending_.emplace_back(&section, role);
+}
+
+bool Context::NextPending(const Section** section, unsigned* role) {
+  if (pending_.empty()) return false;
+  *section = pending_.front().first;
+  *role = pending_.front().second;
+  pending_.erase(pending_.begin());
+  return true;
+}
+
+unsigned Context::RolesOf(const Section& section) const {
+  auto found = roles_.find(&section);
+  return found == roles_.end() ? 0 : found->second;
+}
+
+void Context::AssignVariable(const std::string& name, const std::string* value) {
+  if (value)
+    knownValues_[name].insert(*value);
+  else
+    unknownValues_.insert(name);
+}
+
+bool Context::KnownValues(const std::string& name, std::vector<std::string>* values) const {
+  auto found = knownValues_.find(name);
+  if (found == knownValues_.end() || unknownValues_.count(name) || IsBuiltin(name)) return false;
+  values->assign(found->second.begin(), found->second.end());
+  return true;
+}
+
+void Context::ReportUnassignedVariables() {
+  std::set<std::string> reported;
+  for (const auto& use : uses_) {
+    const std::string& name = use.first;
+    if (IsBuiltin(name) || knownValues_.count(name) || unknownValues_.count(name)) continue;
+    // Once per variable and line.
+    if (!reported.insert(name + '\n' + std::to_string(use.second)).second) continue;
+    std::string text = "no entry assigns the variable " + Quote(name) + ", so " +
+                       Quote("%" + name + "%") + " does not expand";
+    std::vector<std::string> known(kBuiltinNames, kBuiltinNames + kBuiltinCount);
+    for (const auto& k : knownValues_) known.push_back(k.first);
+    known.insert(known.end(), unknownValues_.begin(), unknownValues_.end());
+    std::string nearest = NearestName(name, known);
+    if (!nearest.empty())
+      text += " (names keep their letter case; nearest: " + Quote(nearest) + ")";
+    report.Warning(use.second, text);
+  }
+}
+
+}  // namespace check

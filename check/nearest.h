@@ -1,0 +1,22 @@
+// Suggestions for misspelt names: the command word or section name nearest a text, by the
+// number of letters to insert, delete or change (ASCII case ignored).
+#pragma once
+
+#include <stddef.h>
+
+#include <string>
+#include <vector>
+
+namespace check {
+
+size_t EditDistance(const std::string& a, const std::string& b);
+
+// The command word (from the command table) that the key most likely meant: the word nearest
+// any beginning of the key of about the word's length.
+std::string NearestCommandWord(const std::string& key);
+
+// The candidate nearest `name`; empty when none is within a third of the name's length (at
+// least one letter).
+std::string NearestName(const std::string& name, const std::vector<std::string>& candidates);
+
+}  // namespace check

@@ -1,0 +1,191 @@
+// Procedures and the case lists of switches: each entry as the dispatcher carries it out.
+#include <stdio.h>
+
+#include "app/builtins.h"
+#include "check/nearest.h"
+#include "check/sections.h"
+#include "check/text_checks.h"
+#include "dispatch/command_table.h"
+#include "script/section_runner.h"
+
+namespace check {
+namespace {
+
+std::string Who(const Entry& entry) {
+  return Quote(entry.key);
+}
+
+size_t CountOf(const std::string& text, char c) {
+  size_t count = 0;
+  for (char t : text) count += t == c;
+  return count;
+}
+
+// "^file{section}entry": split as written, before any expansion.
+void CheckProfileTarget(Context& context, const std::string& target, const TextSite& site) {
+  size_t open = target.find('{');
+  size_t close = open == std::string::npos ? open : target.find('}', open + 1);
+  if (close == std::string::npos) {
+    context.report.Error(
+        site.line,
+        site.what + " needs the form \"^file{section}entry\": " +
+            (open == std::string::npos ? "it has no \"{\"" : "it has no \"}\" after \"{\"") +
+            ", so the command fails");
+    return;
+  }
+  std::string file = target.substr(0, open);
+  if (!file.empty()) CheckText(context, file, Expansion::kFull, site);
+  CheckText(context, target.substr(open + 1, close - open - 1), Expansion::kRefs, site);
+  CheckText(context, target.substr(close + 1), Expansion::kRefs, site);
+}
+
+void CheckAssignment(Context& context, const std::string& name, const std::string& value,
+                     const TextSite& site) {
+  if (IsBuiltin(name)) {
+    context.report.Error(site.line, "the built-in variable " + Quote(name) +
+                                        " is read-only: assigning it fails and stops the section");
+  } else {
+    for (const char* builtin : kBuiltinNames) {
+      if (Lower(name) == Lower(builtin))
+        context.report.Warning(site.line, "the variable " + Quote(name) +
+                                              " differs from the built-in " + Quote(builtin) +
+                                              " only in letter case: it is another variable");
+    }
+  }
+  size_t close = value.find(']');
+  if (!value.empty() && value[0] == '[' && close != std::string::npos) {
+    // A multimedia query: its text is expanded now, its answer and the rest are stored.
+    CheckText(context, value.substr(1, close - 1), Expansion::kRefs, site);
+    CheckStoredText(context, value.substr(close + 1), site);
+    context.AssignVariable(name, nullptr);
+    return;
+  }
+  CheckStoredText(context, value, site);
+  context.AssignVariable(name, IsStatic(value) ? &value : nullptr);
+}
+
+void CheckWaitTo(Context& context, const std::string& value, const TextSite& site) {
+  if (!IsStatic(value)) return;
+  int hour, minute;
+  if (sscanf(value.c_str(), "%d:%d", &hour, &minute) != 2 || hour < 0 || hour > 23 || minute < 0 ||
+      minute > 59) {
+    context.report.Warning(site.line, site.what + " is " + Quote(value) +
+                                          ", no time of day from 0:00 to 23:59: the command "
+                                          "returns at once");
+  }
+}
+
+void CheckCommand(Context& context, const Section& section, const Entry& entry, bool named) {
+  int line = context.script.LineOf(entry);
+  const CommandRow* row = MatchCommandRow(entry.key.c_str());
+  if (!row) {
+    context.report.Add(line, named ? Severity::kError : Severity::kWarning,
+                       "no command matches the key " + Quote(entry.key) +
+                           " (nearest command word: " + Quote(NearestCommandWord(entry.key)) +
+                           "); the entry is ignored");
+    return;
+  }
+  ValueRead read = RunnerValue(section, entry);
+  if (read.cut) ReportCut(context, entry, kEntryValueSize);
+  const std::string& value = read.text;
+  std::string operand = row->test == KeyTest::kSign ? entry.key.substr(1) : entry.key;
+  TextSite keySite{line, KeyOf(entry)};
+  TextSite valueSite{line, ValueOf(entry)};
+  if (row->test == KeyTest::kSign) CheckText(context, operand, row->operand, keySite);
+  CheckText(context, value, row->value, valueSite, row->command != Command::kFileDel);
+
+  switch (row->command) {
+    case Command::kSendCommand:
+      if (CountOf(value, ',') < 3) {
+        context.report.Error(line, ValueOf(entry) + " has " + std::to_string(CountOf(value, ',')) +
+                                       " of the three commas between class, title, identifier "
+                                       "and parameter: the command fails");
+      }
+      break;
+    case Command::kSub:
+      context.NameSection(value, kProcedureRole, true, line, Who(entry), true);
+      break;
+    case Command::kError:
+      context.NameSection(value, kProcedureRole, true, line, Who(entry), true);
+      break;
+    case Command::kProfileWrite:
+      CheckProfileTarget(context, operand, keySite);
+      break;
+    case Command::kWaitTo:
+      CheckWaitTo(context, value, valueSite);
+      break;
+    case Command::kWaitFor:
+      if (IsStatic(value) && value.find_first_of("0123456789") == std::string::npos)
+        context.report.Warning(line, ValueOf(entry) + " is " + Quote(value) +
+                                         ", which holds no number of milliseconds: the command "
+                                         "waits 0");
+      break;
+    case Command::kAssign:
+      CheckAssignment(context, operand, value, valueSite);
+      break;
+    case Command::kQuery: {
+      size_t colon = operand.find(':');
+      if (colon != std::string::npos) {
+        CheckText(context, operand.substr(colon + 1), Expansion::kRefs, keySite);
+        CheckText(context, value, Expansion::kRefs, valueSite);
+        context.NameSection(value, kProcedureRole, true, line, Who(entry), true);
+      } else {
+        context.NameSection(value, kCasesRole, false, line, Who(entry), false);
+      }
+      break;
+    }
+    case Command::kSetRegValue:
+      CheckRegistryPath(context, operand, true, keySite);
+      break;
+    case Command::kRegAddKey:
+    case Command::kRegDelKey:
+      CheckRegistryPath(context, value, false, valueSite);
+      break;
+    case Command::kRegistry:
+      context.NameSection(value, kRegistryRole, false, line, Who(entry), false);
+      break;
+    case Command::kIni:
+      context.NameSection(value, kIniRole, false, line, Who(entry), false);
+      break;
+    case Command::kLink:
+      context.NameSection(value, kLinkRole, false, line, Who(entry), false);
+      break;
+    case Command::kVersion:
+      context.NameSection(value, kVersionRole, false, line, Who(entry), false);
+      break;
+    case Command::kDialog:
+      context.NameSection(value, kDialogRole, false, line, Who(entry), false);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void CheckProcedure(Context& context, const Section& section, bool named) {
+  size_t walked = EntriesWalked(section);
+  for (size_t i = 0; i < walked; ++i) {
+    const Entry& entry = section.entries[i];
+    // A repeated key runs its first entry's value, which is checked there.
+    if (IsFirstOfKey(section, entry)) CheckCommand(context, section, entry, named);
+  }
+}
+
+void CheckCases(Context& context, const Section& section) {
+  size_t walked = EntriesWalked(section);
+  for (size_t i = 0; i < walked; ++i) {
+    const Entry& entry = section.entries[i];
+    if (!IsFirstOfKey(section, entry)) continue;
+    int line = context.script.LineOf(entry);
+    ValueRead read = RunnerValue(section, entry);
+    if (read.cut) ReportCut(context, entry, kEntryValueSize);
+    // "*" names the default, kept as written and expanded when it runs.
+    if (entry.key != "*")
+      CheckText(context, entry.key, Expansion::kRefs, TextSite{line, KeyOf(entry)});
+    CheckText(context, read.text, Expansion::kRefs, TextSite{line, ValueOf(entry)});
+    context.NameSection(read.text, kProcedureRole, true, line, Who(entry), true);
+  }
+}
+
+}  // namespace check

@@ -1,0 +1,111 @@
+#include "check/script_file.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+#include "platform/tstring.h"
+#include "script/section_runner.h"
+
+namespace check {
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+}  // namespace
+
+ScriptFile::ScriptFile(std::string text) : ini_(std::move(text)) {
+  const std::string& all = ini_.text();
+  lineStarts_.push_back(0);
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i] == '\n') lineStarts_.push_back(i + 1);
+}
+
+int ScriptFile::LineOf(size_t offset) const {
+  auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
+  return static_cast<int>(after - lineStarts_.begin());
+}
+
+void ScriptFile::ReportIgnoredLines(Report& report) const {
+  // The same reading of a line as the profile reader's: blanks trimmed, "[" with a "]" opens
+  // a section, ";" starts a comment inside a section, an "=" makes an entry.
+  const std::string& all = ini_.text();
+  bool inSection = false;
+  for (size_t i = 0; i < lineStarts_.size(); ++i) {
+    size_t begin = lineStarts_[i];
+    size_t end = i + 1 < lineStarts_.size() ? lineStarts_[i + 1] - 1 : all.size();
+    while (begin < end && IsBlank(all[begin])) ++begin;
+    while (end > begin && IsBlank(all[end - 1])) --end;
+    if (begin == end) continue;
+    const char* line = all.data() + begin;
+    size_t length = end - begin;
+    if (line[0] == '[' && memchr(line, ']', length)) {
+      inSection = true;
+      continue;
+    }
+    bool hasEquals = memchr(line, '=', length) != nullptr;
+    int number = static_cast<int>(i) + 1;
+    if (!inSection) {
+      if (hasEquals && line[0] != ';')
+        report.Warning(number, "an entry above the first section is never read");
+    } else if (line[0] != ';' && !hasEquals) {
+      report.Warning(number, "a line without \"=\" is no entry and is never read: " +
+                                 Quote(std::string(line, length)));
+    }
+  }
+}
+
+const Entry& FirstOfKey(const Section& section, const Entry& entry) {
+  const Entry* first = section.Find(entry.key.c_str());
+  return first ? *first : entry;
+}
+
+ValueRead ReadInto(const std::string& value, size_t bufferSize) {
+  // Reads stop at a NUL byte, as they do into a C string.
+  std::string text = value.substr(0, strnlen(value.c_str(), value.size()));
+  bool cut = text.size() > bufferSize - 1;
+  if (cut) text.resize(bufferSize - 1);
+  return ValueRead{text, cut};
+}
+
+ValueRead RunnerValue(const Section& section, const Entry& entry) {
+  ValueRead read = ReadInto(FirstOfKey(section, entry).value, kEntryValueSize);
+  std::vector<char> buffer(read.text.begin(), read.text.end());
+  buffer.push_back('\0');
+  ApplyQuoteRule(buffer.data());
+  read.text = buffer.data();
+  return read;
+}
+
+const Entry* FindEntry(const Section& section, const char* key) {
+  const Entry* entry = section.Find(key);
+  return entry && !entry->value.empty() ? entry : nullptr;
+}
+
+size_t EntriesWalked(const Section& section) {
+  size_t used = 0;
+  for (size_t i = 0; i < section.entries.size(); ++i) {
+    size_t length = strnlen(section.entries[i].key.c_str(), section.entries[i].key.size());
+    // A name is run when its NUL lies before the last two bytes of the list: one that ends just
+    // there may have been cut to fit, and the runner cannot tell.
+    if (length == 0 || used + length + 2 >= kKeyListSize) return i;
+    used += length + 1;
+  }
+  return section.entries.size();
+}
+
+size_t KeyListBytes(const Section& section) {
+  size_t bytes = 1;
+  for (const Entry& entry : section.entries) bytes += entry.key.size() + 1;
+  return bytes;
+}
+
+std::string Lower(const std::string& text) {
+  std::string lower = text;
+  for (char& c : lower) c = AsciiLower(c);
+  return lower;
+}
+
+}  // namespace check
