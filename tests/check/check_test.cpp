@@ -1,0 +1,255 @@
+// tallow-check: the corpus of faulty scripts (each beside the exact output expected of it), the
+// sample installer, which must pass in silence, the program's exit statuses, and its readers
+// under bad input.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../host/script_fixture.h"
+#include "check/checker.h"
+#include "check/pe_resources.h"
+#include "check/script_file.h"
+#include "pe_image.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Corpus(const std::string& name) {
+  return std::string(TALLOW_CHECK_CORPUS) + "/" + name;
+}
+
+// The templates the corpus's --exe cases are checked against.
+check::DialogTemplates CorpusTemplates() {
+  std::vector<unsigned char> image = check_test::MakeImage({"LANGUAGE_", "WELCOME_E"}, {101});
+  check::DialogTemplates templates;
+  std::string problem;
+  EXPECT_TRUE(check::ReadDialogTemplates(image.data(), image.size(), &templates, &problem))
+      << problem;
+  return templates;
+}
+
+struct CorpusCase {
+  const char* script;  // NAME.ini, expected output in NAME.expected
+  bool withTemplates;  // checked as with --exe and CorpusTemplates()
+};
+
+const CorpusCase kCorpus[] = {
+    {"unknown_command", false}, {"repeated_key", false},       {"missing_section", false},
+    {"key_list_limit", false},  {"long_value", false},         {"registry_root", false},
+    {"special_folder", false},  {"unclosed", false},           {"readonly_builtin", false},
+    {"control_commas", false},  {"sendcommand_fields", false}, {"resid_template", true},
+    {"file_structure", false},  {"data_sections", false},      {"variables", false},
+};
+
+class CorpusTest : public ::testing::TestWithParam<CorpusCase> {};
+
+TEST_P(CorpusTest, ReportsExactlyTheExpectedLines) {
+  const CorpusCase& c = GetParam();
+  std::string name = std::string(c.script) + ".ini";
+  check::DialogTemplates templates = CorpusTemplates();
+  check::CheckOptions options;
+  if (c.withTemplates) {
+    options.templates = &templates;
+    options.templatesFile = "installer.exe";
+  }
+  check::Report report = check::CheckScript(ReadText(Corpus(name)), options);
+  std::string expected = ReadText(Corpus(std::string(c.script) + ".expected"));
+  ASSERT_FALSE(expected.empty()) << "no expected output for " << name;
+  EXPECT_EQ(report.Format(name), expected);
+  EXPECT_EQ(report.HasErrors(), expected.find(": error: ") != std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusTest, ::testing::ValuesIn(kCorpus),
+                         [](const ::testing::TestParamInfo<CorpusCase>& info) {
+                           return std::string(info.param.script);
+                         });
+
+// The sample installer as it is in the tree, checked as a product checks it (no executable to
+// compare its templates with).
+TEST(SampleTest, TheSampleInstallerPassesInSilence) {
+  check::Report report = check::CheckScript(ReadText(TALLOW_SAMPLE_SCRIPT), check::CheckOptions());
+  EXPECT_EQ(report.Format("examples/tallow.ini"), "");
+}
+
+struct CheckerRun {
+  int status;
+  std::string output;
+};
+
+CheckerRun RunChecker(const std::string& arguments) {
+  std::string command = std::string(TALLOW_CHECK) + " " + arguments + " 2>&1";
+  CheckerRun run{-1, ""};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char chunk[4096];
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, got);
+  int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) {
+    std::string path = temp_.path() + "/" + name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    return Write(name, std::vector<unsigned char>(text.begin(), text.end()));
+  }
+  host_test::TempDir temp_;
+};
+
+TEST_F(ProgramTest, ExitStatusTellsErrorsFromWarningsAndUsage) {
+  std::string clean = Write("clean.ini", "[main]\n%A=1\n");
+  std::string warned = Write("warned.ini", "[main]\ntitle=%B%\n");
+  std::string faulty = Write("faulty.ini", "[main]\nsbu=x\n");
+  struct {
+    std::string arguments;
+    int status;
+    const char* output;  // a part of the output
+  } cases[] = {
+      {clean, 0, ""},
+      {warned, 0, "warned.ini:2: warning: no entry assigns the variable \"B\""},
+      {faulty, 1, "faulty.ini:2: error: no command matches the key \"sbu\""},
+      {faulty + " --section other", 1, "faulty.ini:1: error: the script has no section \"other\""},
+      {"", 2, "usage: tallow-check SCRIPT"},
+      {clean + " --frobnicate", 2, "usage:"},
+      {temp_.path() + "/missing.ini", 2, "missing.ini: cannot be read"},
+  };
+  for (const auto& c : cases) {
+    CheckerRun run = RunChecker(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.output), std::string::npos) << c.arguments << "\n" << run.output;
+    if (c.status == 0 && !*c.output) {
+      EXPECT_EQ(run.output, "");
+    }
+  }
+}
+
+TEST_F(ProgramTest, TemplatesComeFromTheExecutableGiven) {
+  std::string exe =
+      Write("installer.exe", check_test::MakeImage({"LANGUAGE_", "WELCOME_E"}, {101}));
+  CheckerRun run = RunChecker(Corpus("resid_template.ini") + " --exe " + exe);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("resid_template.ini:26: error: \"resid\" names the template "
+                            "\"WELCOM_E\", which \"" +
+                            exe + "\" does not carry"),
+            std::string::npos)
+      << run.output;
+
+  // Not an executable, or one whose resource directory points outside the file: a message
+  // and status 2, never a crash.
+  std::vector<unsigned char> broken = check_test::MakeImage({"A"}, {});
+  broken.resize(0x210);
+  for (const auto& bad : {Write("text.exe", "[main]\n"), Write("broken.exe", broken)}) {
+    CheckerRun refused = RunChecker(Corpus("resid_template.ini") + " --exe " + bad);
+    EXPECT_EQ(refused.status, 2) << refused.output;
+    EXPECT_NE(refused.output.find("tallow-check: " + bad + ": "), std::string::npos)
+        << refused.output;
+  }
+}
+
+TEST(PeResourcesTest, ReadsNamesAndNumbersOfDialogs) {
+  std::vector<unsigned char> image = check_test::MakeImage({"LANGUAGE_", "Welcome_E"}, {101, 7});
+  check::DialogTemplates templates;
+  std::string problem;
+  ASSERT_TRUE(check::ReadDialogTemplates(image.data(), image.size(), &templates, &problem));
+  EXPECT_TRUE(templates.HasName("language_"));
+  EXPECT_TRUE(templates.HasName("WELCOME_E"));
+  EXPECT_FALSE(templates.HasName("WELCOME"));
+  EXPECT_TRUE(templates.HasNumber(101));
+  EXPECT_TRUE(templates.HasNumber(7));
+  EXPECT_FALSE(templates.HasNumber(102));
+}
+
+TEST(PeResourcesTest, CutOrDamagedImagesNeverCrashTheReader) {
+  std::vector<unsigned char> image = check_test::MakeImage({"LANGUAGE_", "WELCOME_E"}, {101});
+  check::DialogTemplates templates;
+  std::string problem;
+  // Every length the image can be cut to; then every byte of its headers and resources set to
+  // values that make offsets and counts large.
+  for (size_t size = 0; size <= image.size(); ++size)
+    check::ReadDialogTemplates(image.data(), size, &templates, &problem);
+  for (size_t at = 0; at < image.size(); ++at) {
+    for (unsigned char value : {0x00, 0x7F, 0x80, 0xFF}) {
+      std::vector<unsigned char> damaged = image;
+      damaged[at] = value;
+      check::ReadDialogTemplates(damaged.data(), damaged.size(), &templates, &problem);
+    }
+  }
+  EXPECT_FALSE(check::ReadDialogTemplates(image.data(), 0x40, &templates, &problem));
+  EXPECT_FALSE(problem.empty());
+}
+
+// The checker must survive any file it is handed: random bytes, every byte value, and long
+// lines, with nothing printed but whole diagnostic lines.
+TEST(RobustnessTest, BinaryInputGivesLinesOfDiagnosticsOnly) {
+  std::mt19937 random(20261216);
+  std::vector<std::string> inputs;
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  inputs.push_back("[main]\n" + all + "=" + all + "\n" + all);
+  for (int i = 0; i < 200; ++i) {
+    std::string bytes(random() % 4000, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() % 256);
+    // Some structure, so that the deeper checks are reached too.
+    if (i % 2) bytes = "[main]\nsub=s\ndialog=d\n[s]\n" + bytes + "\n[d]\nresid=%X%\n" + bytes;
+    inputs.push_back(bytes);
+  }
+  inputs.push_back("[main]\n" + std::string(100000, '%') + "=" + std::string(100000, '<'));
+  check::DialogTemplates templates = CorpusTemplates();
+  check::CheckOptions options;
+  options.templates = &templates;
+  for (const std::string& input : inputs) {
+    std::string output = check::CheckScript(input, options).Format("x.ini");
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+      ASSERT_EQ(line.rfind("x.ini:", 0), 0u) << line;
+      ASSERT_LT(line.size(), 2000u) << line;
+    }
+  }
+}
+
+// The checker's idea of where a section's key list ends agrees with the section runner's, at
+// and around the buffer's edge.
+class KeyListTest : public ScriptTest {};
+
+int CountEntry(const char*, const char*, int& count) {
+  ++count;
+  return 0;
+}
+
+TEST_F(KeyListTest, TheCheckerStopsWhereTheRunnerStops) {
+  for (int last = 1; last <= 12; ++last) {
+    // 51 keys of 39 characters take 2040 bytes; the last key's length moves the list's end
+    // across the 2048-byte buffer's last bytes.
+    std::string text = "[s]\n";
+    for (int i = 0; i < 51; ++i)
+      text += "key_" + std::string(31, 'x') + std::to_string(1000 + i) + "=v\n";
+    text += std::string(last, 'z') + "=v\nafter=v\n";
+    WriteScript(text);
+    int ran = 0;
+    ForEachEntry(ScriptPath.c_str(), "s", ran, CountEntry);
+    check::ScriptFile script(text);
+    EXPECT_EQ(check::EntriesWalked(*script.Find("s")), static_cast<size_t>(ran)) << "last " << last;
+  }
+}
+
+}  // namespace
