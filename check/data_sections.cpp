@@ -89,12 +89,14 @@ void CheckIniSection(Context& context, const Section& section) {
   bool writes = false;
   for (const Entry& entry : section.entries)
     writes |= entry.key != "inifile" && entry.key != "section";
-  if (const Entry* entry = ReadKey(context, section, "section", kIniTargetSize, &target,
-                                   writes ? "the INI section " + SectionName(section) +
-                                                " has no \"section\" entry: writing its entries "
-                                                "fails"
-                                          : std::string())) {
+  if (const Entry* entry = ReadKey(context, section, "section", kIniTargetSize, &target, "")) {
     CheckText(context, target, Expansion::kRefs, ValueSite(context, *entry));
+  } else if (writes) {
+    // What the profile service does with an empty section name is the platform's own.
+    context.report.Warning(context.script.LineOf(section),
+                           "the INI section " + SectionName(section) +
+                               " has no \"section\" entry: its entries are written under an "
+                               "empty section name, which the host refuses");
   }
   ForWalked(section, [&](const Entry& entry) {
     int line = context.script.LineOf(entry);
