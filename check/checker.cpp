@@ -90,7 +90,7 @@ void CheckKeyList(Context& context, const Section& section) {
 
 // Keys that repeat an earlier key of the section in any letter case.
 void CheckRepeatedKeys(Context& context, const Section& section) {
-  bool walked = WalkedRoles(context.RolesOf(section)) || context.RolesOf(section) == 0;
+  bool walked = WalkedRoles(context.RolesOf(section));
   for (const Entry& entry : section.entries) {
     const Entry& first = FirstOfKey(section, entry);
     if (&first == &entry || entry.key.empty()) continue;
@@ -102,7 +102,7 @@ void CheckRepeatedKeys(Context& context, const Section& section) {
     text += ", and keys are looked up without regard to case: ";
     text += walked ? "this entry runs with line " + firstLine + "'s value " +
                          Quote(RunnerValue(section, first).text)
-                   : "this entry is never read";
+                   : "every read of this key finds line " + firstLine + "'s entry";
     context.report.Error(context.script.LineOf(entry), text);
   }
 }
