@@ -23,12 +23,18 @@ void Context::NameSection(const std::string& name, unsigned role, bool expanded,
     AddRole(*section, role);
     return;
   }
-  std::vector<std::string> names;
-  for (const Section& s : script.sections()) names.push_back(s.name);
+  if (sectionNames_.empty())
+    for (const Section& s : script.sections()) sectionNames_.push_back(s.name);
   std::string text = who + " names the section " + Quote(name) + ", which the script does not have";
-  std::string nearest = NearestName(name, names);
+  std::string nearest = Suggest(name, sectionNames_);
   if (!nearest.empty()) text += " (nearest: " + Quote(nearest) + ")";
   report.Error(line, text);
+}
+
+std::string Context::Suggest(const std::string& name, const std::vector<std::string>& candidates) {
+  if (suggestionsLeft_ <= 0) return std::string();
+  --suggestionsLeft_;
+  return NearestName(name, candidates);
 }
 
 void Context::AddRole(const Section& section, unsigned role) {
@@ -67,6 +73,9 @@ bool Context::KnownValues(const std::string& name, std::vector<std::string>* val
 
 void Context::ReportUnassignedVariables() {
   std::set<std::string> reported;
+  std::vector<std::string> known(kBuiltinNames, kBuiltinNames + kBuiltinCount);
+  for (const auto& k : knownValues_) known.push_back(k.first);
+  known.insert(known.end(), unknownValues_.begin(), unknownValues_.end());
   for (const auto& use : uses_) {
     const std::string& name = use.first;
     if (IsBuiltin(name) || knownValues_.count(name) || unknownValues_.count(name)) continue;
@@ -74,10 +83,7 @@ void Context::ReportUnassignedVariables() {
     if (!reported.insert(name + '\n' + std::to_string(use.second)).second) continue;
     std::string text = "no entry assigns the variable " + Quote(name) + ", so " +
                        Quote("%" + name + "%") + " does not expand";
-    std::vector<std::string> known(kBuiltinNames, kBuiltinNames + kBuiltinCount);
-    for (const auto& k : knownValues_) known.push_back(k.first);
-    known.insert(known.end(), unknownValues_.begin(), unknownValues_.end());
-    std::string nearest = NearestName(name, known);
+    std::string nearest = Suggest(name, known);
     if (!nearest.empty())
       text += " (names keep their letter case; nearest: " + Quote(nearest) + ")";
     report.Warning(use.second, text);

@@ -65,6 +65,10 @@ class Context {
 
   std::vector<TemplateUse> templateUses;
 
+  // The nearest of `candidates` to `name` while suggestions last (a damaged file can ask for
+  // thousands of them); empty otherwise.
+  std::string Suggest(const std::string& name, const std::vector<std::string>& candidates);
+
   const ScriptFile& script;
   Report& report;
   const CheckOptions& options;
@@ -75,6 +79,8 @@ class Context {
   std::vector<std::pair<std::string, int>> uses_;
   std::map<std::string, std::set<std::string>> knownValues_;
   std::set<std::string> unknownValues_;
+  std::vector<std::string> sectionNames_;
+  int suggestionsLeft_ = 100;
 };
 
 // True when `name` is one of the read-only built-in variables.

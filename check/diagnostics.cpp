@@ -26,8 +26,8 @@ void AppendEscaped(std::string& out, const std::string& text) {
 
 void Report::Add(int line, Severity severity, std::string text) {
   // A text read by more than one reader may be found faulty by each: say it once.
-  for (const Diagnostic& d : diagnostics_)
-    if (d.line == line && d.severity == severity && d.text == text) return;
+  std::string key = std::to_string(line) + (severity == Severity::kError ? 'e' : 'w') + text;
+  if (!seen_.insert(std::move(key)).second) return;
   diagnostics_.push_back(Diagnostic{line, severity, std::move(text)});
 }
 

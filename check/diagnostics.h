@@ -2,6 +2,7 @@
 // theirs ("file:line: error: text"), in line order.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ class Report {
 
  private:
   std::vector<Diagnostic> diagnostics_;
+  std::set<std::string> seen_;  // line, severity and text of each finding made
 };
 
 // A script text inside a message: in double quotes, control bytes as \xNN, a long text cut

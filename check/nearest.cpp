@@ -54,8 +54,9 @@ std::string NearestCommandWord(const std::string& key) {
 std::string NearestName(const std::string& name, const std::vector<std::string>& candidates) {
   std::string best;
   size_t bestDistance = std::max<size_t>(1, name.size() / 3) + 1;
-  for (const std::string& candidate : candidates) {
-    size_t distance = EditDistance(name.substr(0, 256), candidate.substr(0, 256));
+  for (size_t i = 0; i < candidates.size() && i < kMaxCandidates; ++i) {
+    const std::string& candidate = candidates[i];
+    size_t distance = EditDistance(name.substr(0, kMaxCompared), candidate.substr(0, kMaxCompared));
     if (distance < bestDistance) {
       bestDistance = distance;
       best = candidate;

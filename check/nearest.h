@@ -16,7 +16,11 @@ size_t EditDistance(const std::string& a, const std::string& b);
 std::string NearestCommandWord(const std::string& key);
 
 // The candidate nearest `name`; empty when none is within a third of the name's length (at
-// least one letter).
+// least one letter). Only the first kMaxCandidates candidates, and the first kMaxCompared
+// characters of each text, are compared: a suggestion is a courtesy, and a damaged file may
+// hold thousands of names.
+constexpr size_t kMaxCandidates = 1000;
+constexpr size_t kMaxCompared = 40;
 std::string NearestName(const std::string& name, const std::vector<std::string>& candidates);
 
 }  // namespace check

@@ -214,6 +214,12 @@ TEST(RobustnessTest, BinaryInputGivesLinesOfDiagnosticsOnly) {
     inputs.push_back(bytes);
   }
   inputs.push_back("[main]\n" + std::string(100000, '%') + "=" + std::string(100000, '<'));
+  // Thousands of sections, each naming one that is missing, with keys no command matches.
+  std::string many = "[main]\n";
+  for (int i = 0; i < 5000; ++i)
+    many += "[s" + std::to_string(i) + "]\nsub=missing" + std::to_string(i) + "\nxq=%V" +
+            std::to_string(i) + "%\n";
+  inputs.push_back(many);
   check::DialogTemplates templates = CorpusTemplates();
   check::CheckOptions options;
   options.templates = &templates;
