@@ -76,9 +76,13 @@ void CheckNumberedKey(Context& context, const Entry& entry) {
   }
 }
 
+// "A", "A and B", "A, B and C".
 std::string ListNames(const std::vector<std::string>& names) {
   std::string list;
-  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + Quote(name);
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 < names.size() ? ", " : " and ";
+    list += Quote(names[i]);
+  }
   return list;
 }
 
@@ -181,10 +185,12 @@ void CheckTemplates(Context& context) {
     if (!Candidates(context, use.resid, &candidates, &names)) continue;
     for (const std::string& candidate : candidates) {
       if (Carries(*templates, candidate)) continue;
-      context.report.Warning(
-          use.line, "\"resid\" " + Quote(use.resid) + " gives " + Quote(candidate) +
-                        " for a value the script assigns to " + ListNames(names) + ", and " +
-                        WhereFrom(context) + " carries no such template");
+      context.report.Warning(use.line,
+                             "\"resid\" " + Quote(use.resid) + " gives " + Quote(candidate) +
+                                 (names.size() > 1 ? " for values the script assigns to "
+                                                   : " for a value the script assigns to ") +
+                                 ListNames(names) + ", and " + WhereFrom(context) +
+                                 " carries no such template");
     }
   }
 }
