@@ -1,5 +1,5 @@
 // Procedures and the case lists of switches: each entry as the dispatcher carries it out.
-#include <stdio.h>
+#include <stdlib.h>
 
 #include "app/builtins.h"
 #include "check/nearest.h"
@@ -66,9 +66,15 @@ void CheckAssignment(Context& context, const std::string& name, const std::strin
 
 void CheckWaitTo(Context& context, const std::string& value, const TextSite& site) {
   if (!IsStatic(value)) return;
-  int hour, minute;
-  if (sscanf(value.c_str(), "%d:%d", &hour, &minute) != 2 || hour < 0 || hour > 23 || minute < 0 ||
-      minute > 59) {
+  // As "%d:%d" reads: blanks and a sign before each number, the colon right after the hour.
+  const char* text = value.c_str();
+  char* end;
+  long hour = strtol(text, &end, 10);
+  bool read = end != text && *end == ':';
+  const char* minuteText = read ? end + 1 : end;
+  long minute = strtol(minuteText, &end, 10);
+  read = read && end != minuteText;
+  if (!read || hour < 0 || hour > 23 || minute < 0 || minute > 59) {
     context.report.Warning(site.line, site.what + " is " + Quote(value) +
                                           ", no time of day from 0:00 to 23:59: the command "
                                           "returns at once");
