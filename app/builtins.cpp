@@ -10,29 +10,29 @@
 
 namespace {
 
-void AppendBuiltin(Builtin builtin, const char* value) {
+void AppendBuiltin(const char* name, const char* value) {
   TVariable variable;
-  variable.Name = kBuiltinNames[builtin];
+  variable.Name = name;
   variable.Value = value;
   variable.ReadOnly = 1;
   Vars->AppendVariable(variable);
 }
 
-void AppendLowerCaseDirectory(Builtin builtin, void (*read)(char*, size_t)) {
+void AppendLowerCaseDirectory(const char* name, void (*read)(char*, size_t)) {
   char directory[sys::kMaxPath];
   read(directory, sizeof directory);
   AsciiLowerInPlace(directory);
-  AppendBuiltin(builtin, directory);
+  AppendBuiltin(name, directory);
 }
 
 // "%d.%d" of two byte values.
-void AppendVersion(Builtin builtin, unsigned major, unsigned minor) {
+void AppendVersion(const char* name, unsigned major, unsigned minor) {
   char text[24];
   FormatInt(text, static_cast<int>(major));
   size_t length = strlen(text);
   text[length] = '.';
   FormatInt(text + length + 1, static_cast<int>(minor));
-  AppendBuiltin(builtin, text);
+  AppendBuiltin(name, text);
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ void PrepareScriptState(const char* modulePath) {
     path[2] = '\0';
   else
     path[0] = '\0';
-  AppendBuiltin(kBuiltinProgDir, path);
+  AppendBuiltin(kBuiltinNames[kBuiltinProgDir], path);
 
   char drive[3] = "";
   if (path[0] && path[1] == ':') {
@@ -62,25 +62,25 @@ void PrepareScriptState(const char* modulePath) {
     drive[1] = ':';
     drive[2] = '\0';
   }
-  AppendBuiltin(kBuiltinProgDrive, drive);
+  AppendBuiltin(kBuiltinNames[kBuiltinProgDrive], drive);
 
-  AppendLowerCaseDirectory(kBuiltinWinDir, sys::GetWindowsDir);
+  AppendLowerCaseDirectory(kBuiltinNames[kBuiltinWinDir], sys::GetWindowsDir);
   TString fontDir((*Vars)[Vars->FindVariable(kBuiltinNames[kBuiltinWinDir])].Value);
   fontDir.append("\\FONTS");
-  AppendBuiltin(kBuiltinFontDir, sys::FindFirstWithAttributes(fontDir.c_str(), kFontDirSearchMask)
-                                     ? fontDir.c_str()
-                                     : "%WINSYSDIR%");
-  AppendLowerCaseDirectory(kBuiltinWinSysDir, sys::GetSystemDir);
+  AppendBuiltin(kBuiltinNames[kBuiltinFontDir],
+                sys::FindFirstWithAttributes(fontDir.c_str(), kFontDirSearchMask) ? fontDir.c_str()
+                                                                                  : "%WINSYSDIR%");
+  AppendLowerCaseDirectory(kBuiltinNames[kBuiltinWinSysDir], sys::GetSystemDir);
 
   char value[kRegValueBufferSize];
   if (QueryRegValue(kProgramFilesValue, value, sizeof value) == 0)
-    AppendBuiltin(kBuiltinProgramFilesDir, value);
+    AppendBuiltin(kBuiltinNames[kBuiltinProgramFilesDir], value);
   if (QueryRegValue(kCommonFilesValue, value, sizeof value) == 0)
-    AppendBuiltin(kBuiltinCommonFilesDir, value);
+    AppendBuiltin(kBuiltinNames[kBuiltinCommonFilesDir], value);
 
   uint32_t version = sys::GetVersionWord();
-  AppendVersion(kBuiltinWinVer, version & 0xFF, (version >> 8) & 0xFF);
-  AppendVersion(kBuiltinDosVer, (version >> 24) & 0xFF, (version >> 16) & 0xFF);
+  AppendVersion(kBuiltinNames[kBuiltinWinVer], version & 0xFF, (version >> 8) & 0xFF);
+  AppendVersion(kBuiltinNames[kBuiltinDosVer], (version >> 24) & 0xFF, (version >> 16) & 0xFF);
 
   PlatformId = sys::GetPlatformId();
   if (PlatformId == sys::kPlatformNt) {
