@@ -1,0 +1,136 @@
+// A product's dialog templates in the installer: added to a copy of tallow.exe by tallow-res,
+// or built in by tallow_add_installer() (tallow_product.exe), and shown by a script's dialog.
+#include <string>
+#include <vector>
+
+#include "tests/e2e/installer_run.h"
+
+namespace e2e {
+namespace {
+
+// The product template PRODUCT_E (tests/templates/product.rc) compiled by windres at build time.
+constexpr const char* kProductRes = "product_templates.res";
+
+// The dialog's "run" section marks the results file and ends the dialog with 1, whose follow-up
+// section marks it too; a dialog that cannot be shown fails the section, and the error section
+// runs instead.
+constexpr const char* kShowScript = R"([main]
+error=failed
+dialog=page
+^$RESULTS{r}after=yes
+[page]
+resid=PRODUCT_E
+run=work
+ok1=done
+ok2=closed
+[work]
+^$RESULTS{r}mark=ran
+[done]
+^$RESULTS{r}ok1=yes
+[closed]
+^$RESULTS{r}ok2=yes
+[failed]
+^$RESULTS{r}error=yes
+)";
+
+class TemplatesTest : public InstallerTest {
+ protected:
+  RunOutcome RunTool(const std::vector<std::string>& args) {
+    return RunProgram(BuiltProgram("tallow-res.exe"), args, scratch_.path());
+  }
+  // Runs `installer` on kShowScript; the results as "mark ok1 ok2 after error".
+  std::string ShowProductPage(const std::string& installer) {
+    std::vector<std::string> args = {WriteScript(kShowScript)};
+    EXPECT_TRUE(RanToCompletion(RunProgram(installer, args, scratch_.path())));
+    std::string outcome;
+    for (const char* key : {"mark", "ok1", "ok2", "after", "error"}) {
+      if (!outcome.empty()) outcome += ' ';
+      outcome += Result("r", key) == kMissing ? "-" : key;
+    }
+    DeleteFileA(results_.c_str());
+    return outcome;
+  }
+};
+
+constexpr const char* kShown = "mark ok1 - after -";
+constexpr const char* kNotShown = "- - - - error";
+
+TEST_F(TemplatesTest, ToolAddsTemplatesToACopyThatShowsThem) {
+  std::string output = scratch_.File("product.exe");
+  RunOutcome tool = RunTool({BuiltProgram("tallow.exe"), BuiltProgram(kProductRes), output});
+  ASSERT_TRUE(tool.finished);
+  ASSERT_EQ(tool.exitCode, 0u);
+  EXPECT_EQ(ShowProductPage(output), kShown);
+  // The plain installer has no such template: the dialog command fails.
+  EXPECT_EQ(ShowProductPage(BuiltProgram("tallow.exe")), kNotShown);
+  // The copy keeps the installer's own template.
+  WriteScript(
+      "[main]\ndialog=chooser\n[chooser]\nresid=LANGUAGE_\nrun=work\nok1=done\n"
+      "[work]\n^$RESULTS{r}mark=ran\n[done]\n^$RESULTS{r}ok1=yes\n",
+      "chooser.ini");
+  ASSERT_TRUE(RanToCompletion(RunProgram(output, {scratch_.File("chooser.ini")}, scratch_.path())));
+  EXPECT_EQ(Result("r", "mark"), "ran");
+  EXPECT_EQ(Result("r", "ok1"), "yes");
+}
+
+TEST_F(TemplatesTest, InstallerBuiltWithTheCMakeFunctionShowsTheProductTemplates) {
+  EXPECT_EQ(ShowProductPage(BuiltProgram("tallow_product.exe")), kShown);
+}
+
+// Every refusal leaves OUTPUT as it was (here an older file) and no temporary file behind.
+TEST_F(TemplatesTest, ToolRefusalsLeaveOutputUntouched) {
+  const std::string installer = BuiltProgram("tallow.exe");
+  const std::string output = scratch_.File("out.exe");
+  const std::string notRes = scratch_.File("not.res");
+  WriteFileBytes(notRes, "[main]\r\n");
+  std::string good = ReadFileBytes(BuiltProgram(kProductRes));
+  ASSERT_GT(good.size(), 64u);
+  const std::string truncated = scratch_.File("truncated.res");
+  WriteFileBytes(truncated, good.substr(0, good.size() - 8));
+  const std::string rcWithoutWindres = scratch_.File("templates.rc");
+  WriteFileBytes(rcWithoutWindres, "X DIALOG 0, 0, 10, 10\r\nBEGIN\r\nEND\r\n");
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    DWORD exitCode;
+  };
+  const Case cases[] = {
+      {"not a .res file", {installer, notRes, output}, 1},
+      {"truncated .res file", {installer, truncated, output}, 1},
+      {"missing .res file", {installer, scratch_.File("none.res"), output}, 1},
+      {"missing installer", {scratch_.File("none.exe"), BuiltProgram(kProductRes), output}, 1},
+      {"not an installer", {notRes, BuiltProgram(kProductRes), output}, 1},
+      // Under Wine no windres.exe is on PATH; on Windows with mingw-w64 this one would compile.
+      {".rc without windres", {installer, rcWithoutWindres, output}, 1},
+      {"too few arguments", {installer, BuiltProgram(kProductRes)}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(output, "older");
+    std::vector<std::string> before = scratch_.List();
+    RunOutcome tool = RunTool(c.args);
+    ASSERT_TRUE(tool.finished);
+    EXPECT_EQ(tool.exitCode, c.exitCode);
+    EXPECT_EQ(ReadFileBytes(output), "older");
+    EXPECT_EQ(scratch_.List(), before);
+  }
+}
+
+TEST_F(TemplatesTest, ToolRefusesToOverwriteTheInstaller) {
+  const std::string installer = scratch_.File("tallow.exe");
+  ASSERT_TRUE(CopyFileA(BuiltProgram("tallow.exe").c_str(), installer.c_str(), FALSE));
+  const std::string original = ReadFileBytes(installer);
+  // The same file under another spelling: different letter case, a "." step.
+  for (const std::string& output : {installer, scratch_.path() + "\\.\\TALLOW.EXE"}) {
+    SCOPED_TRACE(output);
+    RunOutcome tool = RunTool({installer, BuiltProgram(kProductRes), output});
+    ASSERT_TRUE(tool.finished);
+    EXPECT_EQ(tool.exitCode, 1u);
+    EXPECT_EQ(ReadFileBytes(installer), original);
+  }
+  EXPECT_EQ(scratch_.List(), std::vector<std::string>{"tallow.exe"});
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,53 @@
+// The installer's manifest, which this test program carries too (test_resources.rc includes
+// resources/tallow.rc): the process is DPI-aware, and a dialog built from a template of the
+// resources gets the buttons of the common controls 6, which draw with visual styles.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it relies on.
+#include <commctrl.h>
+
+#include "platform/win32/dialog.h"
+
+namespace {
+
+TEST(Manifest, ProcessIsDpiAware) {
+  // Vista and later; looked up, as the build targets older headers.
+  using IsAwareFunction = BOOL(WINAPI*)();
+  auto isAware = reinterpret_cast<IsAwareFunction>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleA("user32.dll"), "IsProcessDPIAware")));
+  ASSERT_NE(isAware, nullptr);
+  EXPECT_TRUE(isAware());
+}
+
+// Opens the language chooser, looks at its button 4 and closes it again.
+class TProbeDialog : public TDialog {
+ public:
+  TProbeDialog() : TDialog(nullptr, "LANGUAGE_", &module_) {}
+  bool idealSizeAnswered = false;
+  SIZE idealSize = {};
+
+ protected:
+  bool SetupDialog() override {
+    TDialog::SetupDialog();
+    // A button message that only the common controls 6 know.
+    idealSizeAnswered = SendMessageA(GetDlgItem(GetHandle(), 4), BCM_GETIDEALSIZE, 0,
+                                     reinterpret_cast<LPARAM>(&idealSize)) != 0;
+    EndModal(IDOK);
+    return true;
+  }
+
+ private:
+  static TModule module_;
+};
+TModule TProbeDialog::module_("manifest test", GetModuleHandleA(nullptr));
+
+TEST(Manifest, DialogButtonsComeFromTheCommonControls6) {
+  TProbeDialog dialog;
+  ASSERT_EQ(dialog.Execute(), IDOK);
+  EXPECT_TRUE(dialog.idealSizeAnswered);
+  EXPECT_GT(dialog.idealSize.cx, 0);
+  // Loaded by the window manager for the redirected button class: nothing imports it.
+  EXPECT_NE(GetModuleHandleA("comctl32.dll"), nullptr);
+}
+
+}  // namespace
