@@ -4,7 +4,8 @@
 # chooser, manifest) plus a product's resource scripts, typically its dialog templates. The
 # product's .rc files are compiled with tallow's source directory and each file's own directory
 # on the include path; they must not define the resources tallow already has (icon 1, the
-# template LANGUAGE_, manifest 1), which the linker refuses as duplicates. Windows builds only.
+# template LANGUAGE_, manifest 1): the linker only reports such a duplicate ("duplicate leaf")
+# and keeps one of the two. Windows builds only.
 set(TALLOW_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. CACHE INTERNAL "")
 
 function(tallow_add_installer target)
