@@ -149,14 +149,6 @@ bool TString::operator==(const TString& other) const {
   return other.size_ == size_ && memcmp(c_str(), other.c_str(), size_) == 0;
 }
 
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 void AsciiLowerInPlace(char* text) {
   for (; *text; ++text) *text = AsciiLower(*text);
 }

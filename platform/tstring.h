@@ -59,8 +59,12 @@ class TString {
 };
 
 // ASCII-only case helpers: the installer's text is 8-bit ANSI and only A-Z/a-z change case.
-char AsciiLower(char c);
-char AsciiUpper(char c);
+inline char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 void AsciiLowerInPlace(char* text);
 // Compares the first `count` characters ignoring ASCII case; a shorter `text` does not match.
 bool StartsWithNoCase(const char* text, const char* word, size_t count);

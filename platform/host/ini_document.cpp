@@ -109,8 +109,15 @@ void IniDocument::Parse() {
 }
 
 const IniDocument::Section* IniDocument::FindSection(const char* name) const {
+  // A section run looks its section up once per entry: the last answer is kept, for the name
+  // as it was asked (a document never changes once parsed).
+  if (!lastSectionAsked_.empty() && lastSectionAsked_ == name) {
+    return lastSectionFound_ == kNoSection ? nullptr : &sections_[lastSectionFound_];
+  }
   auto found = firstSectionByName_.find(LookupName(name));
-  return found == firstSectionByName_.end() ? nullptr : &sections_[found->second];
+  lastSectionAsked_ = name;
+  lastSectionFound_ = found == firstSectionByName_.end() ? kNoSection : found->second;
+  return lastSectionFound_ == kNoSection ? nullptr : &sections_[lastSectionFound_];
 }
 
 std::string IniDocument::WithValue(const char* section, const char* key, const char* value) const {

@@ -54,6 +54,9 @@ class IniDocument {
   const char* newline_ = "\r\n";
   std::vector<Section> sections_;
   std::unordered_map<std::string, size_t> firstSectionByName_;  // lower-cased name -> section
+  static constexpr size_t kNoSection = static_cast<size_t>(-1);
+  mutable std::string lastSectionAsked_;  // FindSection's last question, as asked
+  mutable size_t lastSectionFound_ = kNoSection;
 };
 
 }  // namespace host

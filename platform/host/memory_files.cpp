@@ -29,20 +29,35 @@ bool MemoryFilesOn() {
 }
 
 const std::string& MemoryFileKey(const char* windowsPath) {
-  // Every entry of a script reads the same file, named by its full path, whose key depends on
-  // nothing else: the last one is kept.
-  static std::string lastPath, key;
+  // A script's entries read its own file while its commands write others (results files,
+  // WIN.INI): the keys of the last few full paths are kept, since a full path's key depends on
+  // its text alone. A relative path depends on the current directory and is worked out anew.
+  struct Known {
+    std::string path, key;
+  };
+  constexpr size_t kKept = 4;
+  static Known known[kKept];
+  static size_t next = 0;
+  static std::string relativeKey;
   bool absolute = windowsPath && windowsPath[0] && windowsPath[1] == ':' &&
                   (windowsPath[2] == '\\' || windowsPath[2] == '/');
-  if (absolute && lastPath == windowsPath) return key;
-  lastPath.clear();
+  if (absolute) {
+    for (const Known& entry : known) {
+      if (!entry.path.empty() && entry.path == windowsPath) return entry.key;
+    }
+  }
+  std::string& key = absolute ? known[next].key : relativeKey;
   key.clear();
   FullPath full;
-  if (!MakeFullPath(windowsPath, &full) || full.directoryOnly) return key;
-  key = full.Text();
-  for (char& c : key) c = AsciiUpper(c);
-  if (absolute) lastPath = windowsPath;
-  return key;
+  if (MakeFullPath(windowsPath, &full) && !full.directoryOnly) {
+    key = full.Text();
+    for (char& c : key) c = AsciiUpper(c);
+  }
+  if (!absolute) return key;
+  known[next].path = windowsPath;
+  const std::string& kept = known[next].key;
+  next = (next + 1) % kKept;
+  return kept;
 }
 
 const MemoryFile* FindMemoryFile(const std::string& key) {

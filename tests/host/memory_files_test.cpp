@@ -138,6 +138,29 @@ TEST_F(MemoryFilesTest, PathsNameFilesAsWindowsDoes) {
   EXPECT_FALSE(host::SetMemoryFile(("C:\\" + std::string(300, 'n')).c_str(), "x"));
 }
 
+// More files in turn than the store keeps names of, each read and written between the others,
+// and sections asked in turn: every answer is the file's and the section's own.
+TEST_F(MemoryFilesTest, ManyFilesAndSectionsInTurnKeepTheirOwnEntries) {
+  host::UseMemoryFiles(true);
+  constexpr int kFiles = 7;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < kFiles; ++i) {
+      std::string file = "C:\f" + std::to_string(i) + ".ini";
+      std::string value = std::to_string(round * 10 + i);
+      ASSERT_TRUE(profile::WriteString("s", "k", value.c_str(), file.c_str()));
+      ASSERT_TRUE(profile::WriteString("t", "k", ("t" + value).c_str(), file.c_str()));
+    }
+    for (int i = kFiles - 1; i >= 0; --i) {
+      std::string file = "C:\f" + std::to_string(i) + ".ini";
+      std::string value = std::to_string(round * 10 + i);
+      EXPECT_EQ(value, Get(file.c_str(), "s"));
+      EXPECT_EQ("t" + value, Get(file.c_str(), "t"));
+      EXPECT_EQ(value, Get(file.c_str(), "S"));
+      EXPECT_EQ("", Get(file.c_str(), "u"));
+    }
+  }
+}
+
 TEST_F(MemoryFilesTest, OffAfterResetAndForgottenWhenTurnedOff) {
   EXPECT_FALSE(host::SetMemoryFile("C:\\a.ini", "[s]\nk=v\n")) << "off by default";
   host::UseMemoryFiles(true);
