@@ -95,7 +95,14 @@ int CommandMci(const char* value) {
   return 0;
 }
 
+bool DeferRestarts = false;
+bool RestartNeeded = false;
+
 int CommandExitWindows(unsigned flags) {
+  if (DeferRestarts) {
+    RestartNeeded = true;
+    return 0;
+  }
   // Windows only begins to end here; the section goes on meanwhile.
   sys::EndWindows(flags);
   return 0;

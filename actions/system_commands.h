@@ -18,6 +18,11 @@ int32_t ReadDecimal(const char* text);
 int CommandWaitFor(const char* value);
 int CommandWaitTo(const char* value);
 int CommandMci(const char* value);
+// Unattended runs end no Windows session: "reboot", "restart" and "shutdown" only set
+// RestartNeeded, and the deployment system restarts when it chooses.
+extern bool DeferRestarts;
+extern bool RestartNeeded;
+
 // `flags`: sys::kExitReboot for "reboot" and "restart", sys::kExitShutdown for "shutdown".
 int CommandExitWindows(unsigned flags);
 int CommandSendCommand(const char* value);

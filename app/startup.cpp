@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "app/builtins.h"
+#include "app/unattended.h"
 #include "dispatch/dispatcher.h"
 #include "platform/facts.h"
 #include "platform/files.h"
@@ -44,29 +45,35 @@ void ConfigureFromCommandLine(int argc, char** argv) {
   }
 }
 
-void StartupRoutine() {
+int ExitCode = 0;
+
+int StartupRoutine() {
   char modulePath[sys::kMaxPath];
-  if (!sys::GetModulePath(modulePath, sizeof modulePath)) return;
+  if (!sys::GetModulePath(modulePath, sizeof modulePath)) return ExitCode = 0;
   OpenTranscript();
 
+  int status = 1;
   char fullPath[sys::kOpenFilePath];
-  if (!sys::OpenFileExist(ScriptPath.c_str(), fullPath, sizeof fullPath)) {
+  if (!BeginUnattended()) {
+    TranscriptNote("the answers file was not found; nothing runs");
+  } else if (!sys::OpenFileExist(ScriptPath.c_str(), fullPath, sizeof fullPath)) {
     // Found nowhere, or its full path does not fit: nothing runs.
     TranscriptNote("the script file was not found (or its full path is too long)");
-    CloseTranscript();
-    return;
-  }
-  ScriptPath = fullPath;
-  if (StartSectionRefused) TranscriptNote("the start section name is too long; nothing runs");
+  } else {
+    ScriptPath = fullPath;
+    if (StartSectionRefused) TranscriptNote("the start section name is too long; nothing runs");
 
-  // Nothing of an earlier run in this process carries over.
-  ResetScriptState();
-  PrepareScriptState(modulePath);
-  Procedure procedure = ProcedureFor(MainWindow);
-  int status = RunProcedure(StartSection.c_str(), procedure);
-  if (status != 0) RunProcedure(ErrorSection.c_str(), procedure);
-  ReleaseScriptState();
+    // Nothing of an earlier run in this process carries over.
+    ResetScriptState();
+    PrepareScriptState(modulePath);
+    Procedure procedure = ProcedureFor(MainWindow);
+    status = RunProcedure(StartSection.c_str(), procedure);
+    if (status != 0) RunProcedure(ErrorSection.c_str(), procedure);
+    ReleaseScriptState();
+    if (StartSectionRefused) status = 1;
+  }
   CloseTranscript();
+  return ExitCode = EndUnattended(status);
 }
 
 void ResetStartupState() {

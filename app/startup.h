@@ -23,8 +23,10 @@ void ConfigureFromCommandLine(int argc, char** argv);
 
 // Runs the script: resolves ScriptPath, prepares the script state, runs the start section and,
 // when it fails, the error section, then releases the script state. The caller closes the main
-// window afterwards.
-void StartupRoutine();
+// window afterwards. Returns the process's exit code, also kept in ExitCode: always 0, unless
+// the run is unattended (app/unattended.h).
+int StartupRoutine();
+extern int ExitCode;
 
 // Back to the state before the program entry: the command line's results, the run's inputs
 // and all script state (tests and the host runner run many scripts in one process).

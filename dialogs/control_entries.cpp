@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "dialogs/install_dialog_logic.h"
 #include "platform/tstring.h"
 #include "script/expansion.h"
 
@@ -16,6 +17,8 @@ TString TrimSpaces(const char* begin, const char* end) {
 }
 
 }  // namespace
+
+void (*OnControlAnswer)(const char* control, const char* answer) = nullptr;
 
 int LeadingNumber(const char* text) {
   const char* p = text;
@@ -111,14 +114,24 @@ int CollectControlEntry(const char* key, const char* value, DialogControls& dial
     case ControlKind::kCheckBox:
       // The text after the comma as written: a blank after the comma stays.
       if (state != 0) variable.Value = fields.c_str() + comma + 1;
+      FormatInt(buffer, state);
       break;
     case ControlKind::kText:
       dialog.GetControlText(control.id, buffer, sizeof buffer);
       variable.Value = buffer;
       break;
     default:
-      if (dialog.GetSelectedListItem(control.id, buffer, sizeof buffer)) variable.Value = buffer;
+      if (dialog.GetSelectedListItem(control.id, buffer, sizeof buffer))
+        variable.Value = buffer;
+      else
+        buffer[0] = '\0';
       break;
+  }
+  if (OnControlAnswer) {
+    static const char* const kAnswerWords[] = {"checkbox", "text", "listbox"};
+    const char* word =
+        kAnswerWords[static_cast<int>(control.kind) - static_cast<int>(ControlKind::kCheckBox)];
+    OnControlAnswer(NumberedKey(word, control.id).c_str(), buffer);
   }
   return 0;
 }

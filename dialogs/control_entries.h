@@ -22,6 +22,11 @@ ControlKey ReadControlKey(const char* key);
 // list-box value whose expansion lacks the commas its form needs).
 int ApplyControlEntry(const char* key, const char* value, DialogControls& dialog);
 
+// Told each answer that a control hands back to the read-back, named as an answers file names it
+// ("text12" and its text, "checkbox7" and its state, "listbox20" and its selected item or
+// nothing): the answers recorder (dialogs/recorded_dialogs.h). Null: nobody is told.
+extern void (*OnControlAnswer)(const char* control, const char* answer);
+
 // Reads the control that the entry names back into its variable in `vars`. 0 goes on; 1 stops
 // the read-back (commas missing, or a read-only variable).
 int CollectControlEntry(const char* key, const char* value, DialogControls& dialog, TVars& vars);

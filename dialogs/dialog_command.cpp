@@ -22,7 +22,7 @@ int CommandDialog(const char* section, const Procedure& procedure) {
     DialogAnswerSource& source = answerSource ? *answerSource : InteractiveDialogs();
     result = source.Show(procedure.window, dialog);
   }
-  if (result == kDialogNotShown) return kDialogNotShownStatus;
+  if (result < 0) return kDialogNotShownStatus;
   char followUp[kDialogEntrySize];
   profile::GetString(section, NumberedKey("ok", result).c_str(), followUp, sizeof followUp,
                      ScriptPath.c_str());

@@ -9,14 +9,18 @@
 // What Show returns when the dialog could not be shown (no template of that name or number,
 // a template that cannot be loaded, no display).
 constexpr int kDialogNotShown = -1;
-// The command's status then: it stops the running section like any failed command.
+// What Show returns when an answers file has no answer for the dialog: the run stops there.
+constexpr int kDialogUnanswered = -2;
+// The command's status for both: it stops the running section like any failed command.
 constexpr int kDialogNotShownStatus = 1;
 
-// Where a dialog's result comes from: the person at the screen, or later a stand-in.
+// Where a dialog's result comes from: the person at the screen, or an answers file
+// (dialogs/dialog_answers.h).
 class DialogAnswerSource {
  public:
   virtual ~DialogAnswerSource() = default;
-  // Shows `dialog` modally, owned by `owner`; its result, or kDialogNotShown.
+  // Shows `dialog` modally, owned by `owner`; its result, or a negative kDialogNotShown or
+  // kDialogUnanswered.
   virtual int Show(WindowHandle owner, InstallDialogLogic& dialog) = 0;
 };
 

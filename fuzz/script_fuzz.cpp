@@ -1,13 +1,13 @@
-// A whole script, run from its start section as tallow-host runs it: the input is the script,
+// A whole script, run from its start section as tallow-run runs it: the input is the script,
 // C:\tallow\setup.ini, and the start section is "main".
 //
 // The script and every profile file it writes are memory files (host_platform.h), so a run
 // reads no disk for its own entries; with TALLOW_FUZZ_DISK=1 in the environment the script is a
-// file on the disk instead, as tallow-host has it (for comparing the two). Drive C: is a
+// file on the disk instead, as tallow-run has it (for comparing the two). Drive C: is a
 // directory with the runner's layout (C:\tallow, C:\WINDOWS\SYSTEM32) and two programs to start
 // (C:\tallow\setup.exe, C:\WINDOWS\notepad.exe), rebuilt whenever a run changed it, the registry
 // starts empty and the platform afresh, so an input does the same each time it runs. Programs the
-// script starts are recorded, not run, as tallow-host does by default.
+// script starts are recorded, not run, as tallow-run does by default.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string script(reinterpret_cast<const char*>(data), size);
   host::ResetPlatform();
   host::MapDrive('C', Root->path());
-  char program[] = "tallow-host";
+  char program[] = "tallow-run";
   char scriptPath[] = "C:\\tallow\\setup.ini";
   if (DiskFiles) {
     Root->WriteFile("tallow/setup.ini", script);

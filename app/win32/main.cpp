@@ -1,6 +1,7 @@
 // Program entry of the installer: the DLL search narrowed to the system directory, the cancel
 // signal, the conversation with the program-group manager, the script name and start section
-// from the command line, then the application's run. The exit code is always 0.
+// from the command line, then the application's run. The exit code is 0 unless the run is
+// unattended (app/unattended.h).
 #include <stdlib.h>
 #include <windows.h>
 
@@ -22,5 +23,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   delete application;
   delete progman;
   CloseCancelSignal();
-  return 0;
+  return ExitCode;
 }

@@ -42,8 +42,9 @@ std::string FromHostPath(const std::string& hostPath);
 // hidden (2) and system (4) are kept beside the file. False when the path names nothing.
 bool SetFileAttributes(const char* windowsPath, unsigned attributes);
 
-// Launching. Programs a script starts are recorded, and the shell reports each as started and
-// ended at once with exit code 0; with RunHostPrograms(true) they run as real child processes.
+// Launching. Programs a script starts (regular files on a mapped drive) are recorded, and the
+// shell reports each as started and ended at once with exit code 0; with RunHostPrograms(true)
+// host executables run as real child processes, and other files are still recorded.
 struct LaunchRecord {
   std::string file;  // as the script gave it, quotes included
   std::string parameters;

@@ -1,8 +1,9 @@
-// Program launching on the host: the file must be an executable on a mapped drive. By default it
+// Program launching on the host: the file must be a regular file on a mapped drive. By default it
 // is recorded and reported as ended at once with exit code 0, so that a script run stays inside
-// the sandbox; with RunHostPrograms(true) it runs as a real child process (with the user's
-// rights: that is leaving the sandbox on purpose), with the parameters as its arguments, in the
-// given working directory or else in the current one.
+// the sandbox; with RunHostPrograms(true) a host executable runs as a real child process (with
+// the user's rights: that is leaving the sandbox on purpose), with the parameters as its
+// arguments, in the given working directory or else in the current one, and any other file (a
+// Windows program) is recorded.
 #include "platform/launch.h"
 
 #include <errno.h>
@@ -93,11 +94,14 @@ std::vector<std::string> SplitParameters(const char* parameters) {
   return words;
 }
 
-// An executable regular file, not a link.
-bool IsProgram(const host::internal::Location& program) {
+// A regular file, not a link.
+bool IsFile(const host::internal::Location& program) {
   struct stat info;
-  return !program.directoryOnly() && program.Stat(&info) && S_ISREG(info.st_mode) &&
-         faccessat(program.directory(), program.name().c_str(), X_OK, 0) == 0;
+  return !program.directoryOnly() && program.Stat(&info) && S_ISREG(info.st_mode);
+}
+
+bool IsExecutable(const host::internal::Location& program) {
+  return faccessat(program.directory(), program.name().c_str(), X_OK, 0) == 0;
 }
 
 // The directory open for fchdir, or -1 when the path names none.
@@ -139,10 +143,10 @@ bool Execute(WindowHandle, const char* file, const char* parameters, const char*
              ProcessHandle* process) {
   *process = nullptr;
   host::internal::Location program;
-  if (!host::internal::Resolve(WithoutQuotes(file).c_str(), &program) || !IsProgram(program)) {
+  if (!host::internal::Resolve(WithoutQuotes(file).c_str(), &program) || !IsFile(program)) {
     return false;
   }
-  if (!host::LaunchState().run) {
+  if (!host::LaunchState().run || !IsExecutable(program)) {
     host::LaunchState().recorded.push_back(host::LaunchRecord{file, parameters, directory});
     *process = reinterpret_cast<ProcessHandle>(new HostProcess{0, true, 0});
     return true;

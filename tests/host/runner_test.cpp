@@ -1,5 +1,6 @@
-// The host runner tallow-host as script authors run it: its exit status, the registry file it
-// loads and saves, where it looks for the script, and the programs it does not run.
+// The runner tallow-run as script authors run it: its exit status, the registry file it loads
+// and saves, where it looks for the script, the programs it does not run, the answers it gives
+// the dialogs and the report of what changed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,42 +20,53 @@ using host_test::ReadFile;
 using host_test::TempDir;
 using host_test::WriteFile;
 
+// A table's mark for a file the script must not have written.
+constexpr const char* kMissingFile = nullptr;
+
 struct Outcome {
   int status;
   std::string errors;  // what it wrote on standard error
+  std::string output;  // and on standard output: the transcript and the report
 };
 
 class RunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(dir_.path().empty());
-    root_ = dir_ / "root";
+    sandbox_ = dir_ / "sandbox";
+    root_ = sandbox_ + "/C";
     registry_ = dir_ / "registry.reg";
+    ASSERT_TRUE(MakeDir(sandbox_));
     ASSERT_TRUE(MakeDir(root_));
     ASSERT_TRUE(MakeDir(root_ + "/tallow"));
   }
 
-  // Runs tallow-host with these arguments, drive C: on root_ and the registry in `registry`.
+  // Runs tallow-run with these arguments, the sandbox sandbox_ and the registry in `registry`.
   Outcome Run(const std::vector<std::string>& arguments, const std::string& registry) {
     std::string errorsFile = dir_ / "errors.txt";
+    std::string outputFile = dir_ / "output.txt";
     pid_t pid = fork();
     if (pid == 0) {
-      setenv("TALLOW_HOST_ROOT", root_.c_str(), 1);
-      setenv("TALLOW_HOST_REGISTRY", registry.c_str(), 1);
+      unsetenv("TALLOW_ANSWERS");
+      unsetenv("TALLOW_LOG");
       if (!freopen(errorsFile.c_str(), "w", stderr)) _exit(99);
-      std::vector<char*> argv{const_cast<char*>(TALLOW_HOST_RUNNER)};
-      for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
+      if (!freopen(outputFile.c_str(), "w", stdout)) _exit(99);
+      std::vector<std::string> all{"--sandbox", sandbox_, "--registry", registry};
+      all.insert(all.end(), arguments.begin(), arguments.end());
+      std::vector<char*> argv{const_cast<char*>(TALLOW_RUN)};
+      for (const std::string& argument : all) argv.push_back(const_cast<char*>(argument.c_str()));
       argv.push_back(nullptr);
-      execv(TALLOW_HOST_RUNNER, argv.data());
+      execv(TALLOW_RUN, argv.data());
       _exit(98);
     }
     int status = -1;
     waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errorsFile)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errorsFile),
+            ReadFile(outputFile)};
   }
 
   TempDir dir_;
+  std::string sandbox_;
   std::string root_;
   std::string registry_;
 };
@@ -113,7 +125,12 @@ TEST_F(RunnerTest, NothingRunsWhenTheSetUpIsWrong) {
     const char* error;
   } cases[] = {
       {"unreadable registry file", {"setup.ini"}, dir_ / "bad.reg", "cannot be read"},
-      {"script outside the root", {dir_ / "outside.ini"}, registry_, "outside the host root"},
+      {"script outside the sandbox", {dir_ / "outside.ini"}, registry_, "outside the sandbox"},
+      {"unreadable answers file",
+       {"--answers", dir_ / "none.ini", "setup.ini"},
+       registry_,
+       "cannot be read"},
+      {"option without its value", {"setup.ini", "--answers"}, registry_, "usage"},
       {"unknown option", {"--frobnicate", "setup.ini"}, registry_, "usage"},
       {"too many arguments", {"setup.ini", "main", "extra"}, registry_, "usage"},
   };
@@ -125,7 +142,7 @@ TEST_F(RunnerTest, NothingRunsWhenTheSetUpIsWrong) {
   }
   EXPECT_EQ("not a registry file", ReadFile(dir_ / "bad.reg"));
 
-  root_ = dir_ / "no-root";
+  sandbox_ = dir_ / "no-sandbox";
   Outcome noRoot = Run({"setup.ini"}, registry_);
   EXPECT_EQ(2, noRoot.status);
   EXPECT_NE(std::string::npos, noRoot.errors.find("not a directory")) << noRoot.errors;
@@ -137,7 +154,7 @@ TEST_F(RunnerTest, ScriptIsFoundAsTallowExeWouldFindIt) {
   ASSERT_TRUE(WriteFile(root_ + "/tallow/tallow.ini", "[main]\n^C:\\done.ini{r}default=1\n"));
   ASSERT_TRUE(WriteFile(root_ + "/root.ini", "[other]\n^C:\\done.ini{r}root=1\n"));
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {root_ + "/setup/by-path.ini"},  // a host path inside the root
+           {root_ + "/setup/by-path.ini"},  // a host path inside the sandbox
            {},                              // tallow.ini beside the module, C:\tallow
            {"C:\\root.ini", "other"},       // a Windows path
        }) {
@@ -149,17 +166,154 @@ TEST_F(RunnerTest, ScriptIsFoundAsTallowExeWouldFindIt) {
 TEST_F(RunnerTest, ProgramsAreListedNotRunUnlessAsked) {
   ASSERT_TRUE(WriteFile(root_ + "/tallow/tool.exe", "#!/bin/sh\ntouch \"$1\"\n"));
   ASSERT_EQ(0, chmod((root_ + "/tallow/tool.exe").c_str(), 0755));
-  ASSERT_TRUE(WriteFile(root_ + "/tallow/setup.ini",
-                        "[main]\nrun=C:\\tallow\\tool.exe " + dir_ / "ran" + "\n"));
+  // A Windows program is no host executable: it is listed even when programs run.
+  ASSERT_TRUE(WriteFile(root_ + "/tallow/setup.exe", "MZ"));
+  ASSERT_TRUE(WriteFile(
+      root_ + "/tallow/setup.ini",
+      "[main]\nrun=C:\\tallow\\tool.exe " + dir_ / "ran" + "\nrun2=C:\\tallow\\setup.exe /q\n"));
   Outcome listed = Run({"setup.ini"}, registry_);
   EXPECT_EQ(0, listed.status);
-  EXPECT_EQ("tallow-host: not run: C:\\tallow\\tool.exe " + dir_ / "ran" + "\n", listed.errors);
+  EXPECT_EQ("", listed.errors);
+  EXPECT_NE(std::string::npos,
+            listed.output.find("  programs recorded, not run:\n"
+                               "    C:\\tallow\\tool.exe " +
+                               dir_ / "ran" + "\n    C:\\tallow\\setup.exe /q\n"))
+      << listed.output;
   EXPECT_EQ("<missing>", ReadFile(dir_ / "ran"));
 
   Outcome ran = Run({"--run-programs", "setup.ini"}, registry_);
   EXPECT_EQ(0, ran.status);
   EXPECT_EQ("", ran.errors);
   EXPECT_EQ("", ReadFile(dir_ / "ran"));
+  EXPECT_NE(std::string::npos, ran.output.find("  programs recorded, not run:\n"
+                                               "    C:\\tallow\\setup.exe /q\n"))
+      << ran.output;
+}
+
+// The exit status is the installer's unattended exit code cut to 8 bits (1602 is 66, 1603 is
+// 67, 3010 is 194), and the last line names the whole code.
+TEST_F(RunnerTest, ExitStatusTellsHowTheUnattendedRunEnded) {
+  ASSERT_TRUE(WriteFile(root_ + "/tallow/setup.ini",
+                        "[main]\ndialog=Ask\n^C:\\done.ini{r}after=%CHOICE%\n"
+                        "[Ask]\nresid=LANGUAGE_\ntext9=CHOICE, none\nok4=English\n"
+                        "[English]\n%LANG=_E\n"
+                        "[fails]\nabort=\n[restarts]\nreboot=\n"));
+  ASSERT_TRUE(WriteFile(dir_ / "answers.ini", "[Ask]\nresult=4\ntext9=typed\n"));
+  ASSERT_TRUE(WriteFile(dir_ / "empty.ini", ""));
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    const char* lastLine;
+    const char* after;  // what the script wrote after the dialog
+  } cases[] = {
+      {"answered",
+       {"--answers", dir_ / "answers.ini", "setup.ini"},
+       0,
+       "exit code 0: success",
+       "typed"},
+      {"not answered",
+       {"--answers", dir_ / "empty.ini", "setup.ini"},
+       66,
+       "exit code 1602: a dialog was not answered",
+       kMissingFile},
+      {"no answers file at all",
+       {"setup.ini"},
+       66,
+       "exit code 1602: a dialog was not answered",
+       kMissingFile},
+      {"failing start section",
+       {"setup.ini", "fails"},
+       67,
+       "exit code 1603: the start section failed",
+       kMissingFile},
+      {"restart",
+       {"setup.ini", "restarts"},
+       194,
+       "exit code 3010: success, restart needed",
+       kMissingFile},
+  };
+  for (const Case& c : cases) {
+    unlink((root_ + "/done.ini").c_str());
+    Outcome outcome = Run(c.arguments, registry_);
+    EXPECT_EQ(c.status, outcome.status) << c.name;
+    EXPECT_NE(std::string::npos, outcome.output.find(std::string("\n") + c.lastLine + "\n"))
+        << c.name << ": " << outcome.output;
+    std::string done = ReadFile(root_ + "/done.ini");
+    if (c.after == kMissingFile)
+      EXPECT_EQ("<missing>", done) << c.name;
+    else
+      EXPECT_EQ(std::string("[r]\r\nafter=") + c.after + "\r\n", done) << c.name;
+  }
+}
+
+// A fixture script that touches each kind of thing the report names, on a sandbox and registry
+// prepared with what it changes and removes.
+TEST_F(RunnerTest, ReportNamesWhatTheRunChanged) {
+  ASSERT_TRUE(MakeDir(root_ + "/old"));
+  ASSERT_TRUE(WriteFile(root_ + "/old/gone.txt", "bye"));
+  ASSERT_TRUE(WriteFile(root_ + "/keep.txt", "same"));
+  ASSERT_TRUE(WriteFile(root_ + "/app.ini", "[s]\nkept=1\nchanged=old\n"));
+  ASSERT_TRUE(MakeDir(root_ + "/conf"));
+  ASSERT_TRUE(WriteFile(root_ + "/conf/other.ini", "[o]\nstays=1\nremoved=x\n"));
+  ASSERT_TRUE(MakeDir(root_ + "/tallow/conf"));
+  ASSERT_TRUE(WriteFile(root_ + "/tallow/conf/other.ini", "[o]\nstays=1\n"));
+  ASSERT_TRUE(WriteFile(root_ + "/tallow/source.txt", "payload"));
+  ASSERT_TRUE(WriteFile(registry_,
+                        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Old]\n\"v\"=\"1\"\n\n"
+                        "[HKEY_CURRENT_USER\\Software\\Kept]\n\"Count\"=dword:00000001\n"
+                        "\"Gone\"=\"x\"\n\"Same\"=\"y\"\n"));
+  ASSERT_TRUE(WriteFile(root_ + "/tallow/setup.ini",
+                        "[main]\n"
+                        ":C:\\tallow\\source.txt=C:\\Program Files\\App\n"
+                        ":C:\\tallow\\conf\\other.ini=C:\\conf\n"
+                        "filedel=C:\\old\n"
+                        "^C:\\app.ini{s}changed=new\n"
+                        "^C:\\app.ini{s}added=2\n"
+                        "regaddkey=CURRENT_USER\\Software\\New\n"
+                        "#CURRENT_USER\\Software\\New\\Name=App\n"
+                        "#CURRENT_USER\\Software\\Kept\\Count=#2\n"
+                        "registry=kept\n"
+                        "regdelkey=CURRENT_USER\\Software\\Old\n"
+                        "[kept]\nkey=CURRENT_USER\\Software\\Kept\ndelete1=Gone\n"));
+  Outcome outcome = Run({"setup.ini"}, registry_);
+  EXPECT_EQ(0, outcome.status) << outcome.errors;
+  size_t changes = outcome.output.find("\nChanges:\n");
+  ASSERT_NE(std::string::npos, changes) << outcome.output;
+  EXPECT_EQ(
+      "\nChanges:\n"
+      "  files created:\n"
+      "    C:\\Program Files\\App\\source.txt\n"
+      "  files replaced:\n"
+      "    C:\\app.ini\n"
+      "    C:\\conf\\other.ini\n"
+      "  files deleted:\n"
+      "    C:\\old\\gone.txt\n"
+      "  directories created:\n"
+      "    C:\\Program Files\\\n"
+      "    C:\\Program Files\\App\\\n"
+      "  directories deleted:\n"
+      "    C:\\old\\\n"
+      "  registry keys added:\n"
+      "    HKEY_CURRENT_USER\\Software\\New\n"
+      "  registry keys removed:\n"
+      "    HKEY_CURRENT_USER\\Software\\Old\n"
+      "  registry values added:\n"
+      "    HKEY_CURRENT_USER\\Software\\New\\Name = \"App\"\n"
+      "  registry values changed:\n"
+      "    HKEY_CURRENT_USER\\Software\\Kept\\Count = dword:00000002 (was dword:00000001)\n"
+      "  registry values removed:\n"
+      "    HKEY_CURRENT_USER\\Software\\Kept\\Gone (was \"x\")\n"
+      "    HKEY_CURRENT_USER\\Software\\Old\\v (was \"1\")\n"
+      "  INI entries written:\n"
+      "    C:\\app.ini [s] added=2\n"
+      "    C:\\app.ini [s] changed=new\n"
+      "  INI entries removed:\n"
+      "    C:\\conf\\other.ini [o] removed\n"
+      "\nexit code 0: success\n",
+      outcome.output.substr(changes));
+  // The transcript comes first.
+  EXPECT_EQ(0u, outcome.output.find("begin [main]\n")) << outcome.output;
 }
 
 }  // namespace

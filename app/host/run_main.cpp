@@ -1,0 +1,263 @@
+// tallow-run: runs an install script on Linux, for CI of install scripts, and reports what it
+// changed.
+//
+//   tallow-run [--sandbox DIR] [--registry FILE.reg] [--answers FILE.ini] [--run-programs]
+//              [--quiet] [script [section]]
+//
+// The sandbox is a directory whose one-letter folders are drives: DIR/C is C:, DIR/D is D: (C is
+// made when missing; default DIR ./sandbox). The script reaches no file outside them; the
+// current directory is C:\. The script is named as tallow.exe would be given it
+// (C:\tallow\setup.ini, or a bare name found as Windows' OpenFile finds it: beside the module
+// C:\tallow\tallow.exe first), or by the host path of a file in the sandbox.
+//
+// The run is unattended (app/unattended.h): dialogs are answered from the answers file
+// (--answers, else the host file that TALLOW_ANSWERS names; without one, every dialog is
+// unanswered), "reboot", "restart" and "shutdown" only ask for a restart. Programs the script
+// starts are recorded, not run; with --run-programs, host executables run as real processes with
+// the user's rights and other files are recorded. With --registry, the registry is loaded from
+// that REGEDIT4 file before the run (a missing file is an empty registry) and saved back after.
+//
+// Standard output: the transcript (unless TALLOW_LOG names a file for it, or --quiet), then what
+// changed (app/host/change_report.h), the programs recorded and the exit code.
+//
+// Exit status: the installer's unattended exit code (0 success, 1602 a dialog not answered,
+// 1603 the start section failed, 3010 success with a restart needed), of which a process's
+// status keeps the low 8 bits (66, 67, 194; the output's last line names the whole code); 1 when
+// the registry could not be saved, so that the run's registry changes are lost; 2 when nothing
+// ran: a bad command line, a sandbox that is no directory, a registry or answers file that
+// cannot be read, a script outside the sandbox.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/host/change_report.h"
+#include "app/startup.h"
+#include "app/unattended.h"
+#include "platform/host/host_platform.h"
+#include "script/transcript.h"
+
+namespace {
+
+constexpr int kRegistryNotSaved = 1;
+constexpr int kNothingRan = 2;
+
+struct Options {
+  std::string sandbox = "sandbox";
+  std::string registry;
+  std::string answers;
+  bool runPrograms = false;
+  bool quiet = false;
+  std::vector<std::string> arguments;  // script and section
+};
+
+int Usage() {
+  fprintf(stderr,
+          "usage: tallow-run [--sandbox DIR] [--registry FILE.reg] [--answers FILE.ini] "
+          "[--run-programs] [--quiet] [script [section]]\n");
+  return kNothingRan;
+}
+
+// A directory of the runner's own under /tmp, removed with its files at the end.
+class PrivateDirectory {
+ public:
+  PrivateDirectory() {
+    char pattern[] = "/tmp/tallow-run-XXXXXX";
+    if (mkdtemp(pattern)) path_ = pattern;
+  }
+  ~PrivateDirectory() {
+    if (path_.empty()) return;
+    for (const char* name : {"/answers.ini", "/transcript.log"}) unlink((path_ + name).c_str());
+    rmdir(path_.c_str());
+  }
+  PrivateDirectory(const PrivateDirectory&) = delete;
+  PrivateDirectory& operator=(const PrivateDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool ReadWhole(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool WriteWhole(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  return static_cast<bool>(out << text);
+}
+
+bool ParseOptions(int argc, char** argv, Options* options) {
+  if (const char* answers = getenv(kAnswersVariable)) options->answers = answers;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    std::string* target = argument == "--sandbox"    ? &options->sandbox
+                          : argument == "--registry" ? &options->registry
+                          : argument == "--answers"  ? &options->answers
+                                                     : nullptr;
+    if (target) {
+      if (++i == argc) return false;
+      *target = argv[i];
+    } else if (argument == "--run-programs") {
+      options->runPrograms = true;
+    } else if (argument == "--quiet") {
+      options->quiet = true;
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return false;
+    } else {
+      options->arguments.push_back(argument);
+    }
+  }
+  return options->arguments.size() <= 2;
+}
+
+// The one-letter folders of the sandbox, mapped as drives; C made when missing.
+std::vector<run::Drive> MapDrives(const std::string& sandbox) {
+  std::vector<run::Drive> drives;
+  mkdir((sandbox + "/C").c_str(), 0777);
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    for (char name : {letter, static_cast<char>(letter - 'A' + 'a')}) {
+      std::string directory = sandbox + "/" + name;
+      if (!IsDirectory(directory)) continue;
+      host::MapDrive(letter, directory);
+      drives.push_back({letter, directory});
+      break;
+    }
+  }
+  return drives;
+}
+
+// The answers are copied into a private directory mapped as the last free drive letter, which
+// no script names: the sandbox stays the script's only world and the file stays untouched.
+std::string MapAnswers(const std::string& text, const std::vector<run::Drive>& drives,
+                       const std::string& privateDirectory) {
+  char letter = 'Z';
+  for (auto drive = drives.rbegin(); drive != drives.rend() && drive->letter == letter; ++drive)
+    --letter;
+  if (letter < 'D' || !WriteWhole(privateDirectory + "/answers.ini", text)) return std::string();
+  host::MapDrive(letter, privateDirectory);
+  return std::string(1, letter) + ":\\answers.ini";
+}
+
+const char* ExitMeaning(int code) {
+  switch (code) {
+    case kExitSucceeded:
+      return "success";
+    case kExitCancelled:
+      return "a dialog was not answered";
+    case kExitFailed:
+      return "the start section failed";
+    case kExitRestartNeeded:
+      return "success, restart needed";
+    default:
+      return "";
+  }
+}
+
+void PrintTranscript(const std::string& path) {
+  std::string text;
+  if (!ReadWhole(path, &text)) return;
+  for (char c : text)
+    if (c != '\r') putchar(c);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, &options)) return Usage();
+
+  host::ResetPlatform();
+  host::RunHostPrograms(options.runPrograms);
+  if (!IsDirectory(options.sandbox)) {
+    fprintf(stderr, "tallow-run: the sandbox %s is not a directory\n", options.sandbox.c_str());
+    return kNothingRan;
+  }
+  std::vector<run::Drive> drives = MapDrives(options.sandbox);
+
+  if (!options.registry.empty() && access(options.registry.c_str(), F_OK) == 0 &&
+      !host::LoadRegFile(options.registry)) {
+    fprintf(stderr, "tallow-run: the registry file %s cannot be read; nothing ran\n",
+            options.registry.c_str());
+    return kNothingRan;
+  }
+
+  std::string answers;
+  if (!options.answers.empty() && !ReadWhole(options.answers, &answers)) {
+    fprintf(stderr, "tallow-run: the answers file %s cannot be read; nothing ran\n",
+            options.answers.c_str());
+    return kNothingRan;
+  }
+  PrivateDirectory private_;
+  if (private_.path().empty()) {
+    fprintf(stderr, "tallow-run: no private directory for the answers; nothing ran\n");
+    return kNothingRan;
+  }
+  std::string answersPath = MapAnswers(answers, drives, private_.path());
+  if (answersPath.empty()) {
+    fprintf(stderr, "tallow-run: no free drive letter for the answers; nothing ran\n");
+    return kNothingRan;
+  }
+  setenv(kAnswersVariable, answersPath.c_str(), 1);
+  std::string transcript;
+  if (!options.quiet && !getenv(kTranscriptVariable)) {
+    transcript = private_.path() + "/transcript.log";
+    setenv(kTranscriptVariable, transcript.c_str(), 1);
+  }
+
+  std::vector<std::string> arguments{"tallow-run"};
+  for (const std::string& argument : options.arguments) arguments.push_back(argument);
+  struct stat info;
+  if (arguments.size() > 1 && stat(arguments[1].c_str(), &info) == 0) {
+    // A host file in the sandbox becomes its Windows path; anything else is one already.
+    std::string script = host::FromHostPath(arguments[1]);
+    if (script.empty() || script[0] == answersPath[0]) {
+      fprintf(stderr, "tallow-run: the script %s lies outside the sandbox %s\n",
+              arguments[1].c_str(), options.sandbox.c_str());
+      return kNothingRan;
+    }
+    arguments[1] = script;
+  }
+  std::vector<char*> argv2;
+  for (std::string& argument : arguments) argv2.push_back(&argument[0]);
+
+  run::Snapshot before = run::Take(drives);
+  ConfigureFromCommandLine(static_cast<int>(argv2.size()), argv2.data());
+  int code = StartupRoutine();
+  run::Snapshot after = run::Take(drives);
+
+  if (!transcript.empty()) PrintTranscript(transcript);
+  printf("\nChanges:\n");
+  for (const std::string& line : run::Compare(before, after)) printf("  %s\n", line.c_str());
+  if (!host::RecordedLaunches().empty()) {
+    printf("  programs recorded, not run:\n");
+    for (const host::LaunchRecord& launch : host::RecordedLaunches()) {
+      printf("    %s%s%s\n", launch.file.c_str(), launch.parameters.empty() ? "" : " ",
+             launch.parameters.c_str());
+    }
+  }
+
+  if (!options.registry.empty() && !host::SaveRegFile(options.registry)) {
+    fprintf(stderr, "tallow-run: the registry could not be saved to %s; its changes are lost\n",
+            options.registry.c_str());
+    printf("\nexit status %d: the registry was not saved\n", kRegistryNotSaved);
+    return kRegistryNotSaved;
+  }
+  printf("\nexit code %d: %s\n", code, ExitMeaning(code));
+  // A process's exit status keeps 8 bits: 1602 arrives as 66, 1603 as 67, 3010 as 194.
+  return code & 0xFF;
+}

@@ -1,0 +1,26 @@
+// Unattended installs and recorded answers, chosen by the environment:
+//
+//   TALLOW_ANSWERS  an answers file (dialogs/answered_dialogs.h): no dialog is shown, "reboot",
+//                   "restart" and "shutdown" restart nothing, and the exit code tells the
+//                   outcome (below). The name is looked for as the script is.
+//   TALLOW_RECORD   the answers of the run's dialogs are written into this file, ready to replay
+//                   (dialogs/recorded_dialogs.h). A name without a directory is taken in the
+//                   current directory.
+//
+// Without them nothing changes: dialogs are shown, restarts happen and the exit code is 0.
+#pragma once
+
+constexpr const char* kAnswersVariable = "TALLOW_ANSWERS";
+constexpr const char* kRecordVariable = "TALLOW_RECORD";
+// The exit codes that software-distribution systems read from installers.
+constexpr int kExitSucceeded = 0;
+constexpr int kExitFailed = 1603;
+constexpr int kExitCancelled = 1602;
+constexpr int kExitRestartNeeded = 3010;
+
+// Before the script runs: reads both variables and puts their answer sources in place. False
+// when TALLOW_ANSWERS names a file that is found nowhere: then nothing may run.
+bool BeginUnattended();
+// After the run, given the start section's status (non-zero: it failed, or nothing ran): puts
+// the record in place, brings back the person's dialogs, and gives the exit code.
+int EndUnattended(int status);
