@@ -103,7 +103,11 @@ void CheckRepeatedKeys(Context& context, const Section& section) {
     text += walked ? "this entry runs with line " + firstLine + "'s value " +
                          Quote(RunnerValue(section, first).text)
                    : "every read of this key finds line " + firstLine + "'s entry";
-    context.report.Error(context.script.LineOf(entry), text);
+    // With the same value it does what it says, if perhaps not what was meant.
+    bool sameValue =
+        ReadInto(entry.value, kEntryValueSize).text == ReadInto(first.value, kEntryValueSize).text;
+    context.report.Add(context.script.LineOf(entry),
+                       sameValue ? Severity::kWarning : Severity::kError, text);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "check/sections.h"
 #include "check/text_checks.h"
 #include "dispatch/command_table.h"
+#include "script/expansion.h"
 #include "script/section_runner.h"
 
 namespace check {
@@ -23,9 +24,9 @@ size_t CountOf(const std::string& text, char c) {
 
 // "^file{section}entry": split as written, before any expansion.
 void CheckProfileTarget(Context& context, const std::string& target, const TextSite& site) {
-  size_t open = target.find('{');
-  size_t close = open == std::string::npos ? open : target.find('}', open + 1);
-  if (close == std::string::npos) {
+  ProfileTarget parts;
+  if (!SplitProfileTarget(target.c_str(), &parts)) {
+    size_t open = target.find('{');
     context.report.Error(
         site.line,
         site.what + " needs the form \"^file{section}entry\": " +
@@ -33,10 +34,9 @@ void CheckProfileTarget(Context& context, const std::string& target, const TextS
             ", so the command fails");
     return;
   }
-  std::string file = target.substr(0, open);
-  if (!file.empty()) CheckText(context, file, Expansion::kFull, site);
-  CheckText(context, target.substr(open + 1, close - open - 1), Expansion::kRefs, site);
-  CheckText(context, target.substr(close + 1), Expansion::kRefs, site);
+  if (!parts.file.empty()) CheckText(context, parts.file.c_str(), Expansion::kFull, site);
+  CheckText(context, parts.section.c_str(), Expansion::kRefs, site);
+  CheckText(context, parts.entry.c_str(), Expansion::kRefs, site);
 }
 
 void CheckAssignment(Context& context, const std::string& name, const std::string& value,

@@ -84,9 +84,8 @@ void CheckReference(Context& context, const std::string& reference, Severity sev
     return;
   }
   if (reference[0] == '^') {
-    size_t open = reference.find('{');
-    size_t close = open == std::string::npos ? open : reference.find('}', open + 1);
-    if (close == std::string::npos) {
+    ProfileTarget parts;
+    if (!SplitProfileTarget(reference.c_str() + 1, &parts)) {
       if (IsStatic(reference))
         context.report.Add(site.line, severity,
                            site.what + " has the profile reference " +
@@ -94,8 +93,7 @@ void CheckReference(Context& context, const std::string& reference, Severity sev
                                " without \"{section}\" after its file");
       return;
     }
-    std::string file = reference.substr(1, open - 1);
-    if (!file.empty()) CheckFolderPrefix(context, file, site, false, severity);
+    if (!parts.file.empty()) CheckFolderPrefix(context, parts.file.c_str(), site, false, severity);
     return;
   }
   bool keyOnly = reference.back() == '\\';
