@@ -94,4 +94,8 @@ if(E2E_TEST_SOURCES)
   tallow_add_installer(tallow_dialogs RESOURCES ${CMAKE_CURRENT_SOURCE_DIR}/e2e/helper/page.rc)
   set_target_properties(tallow_dialogs PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   add_dependencies(e2e_tests tallow_dialogs)
+  # For the unattended tests: the sample installer of examples/, recorded and replayed.
+  if(TARGET tallow-sample)
+    add_dependencies(e2e_tests tallow-sample)
+  endif()
 endif()

@@ -5,8 +5,11 @@
 //              [--quiet] [script [section]]
 //
 // The sandbox is a directory whose one-letter folders are drives: DIR/C is C:, DIR/D is D: (C is
-// made when missing; default DIR ./sandbox). The script reaches no file outside them; the
-// current directory is C:\. The script is named as tallow.exe would be given it
+// made when missing; default DIR ./sandbox). What every Windows installation has is made when
+// missing, before the run: C:\WINDOWS with SYSTEM32 and FONTS, and the registry values
+// ProgramFilesDir (C:\Program Files) and CommonFilesDir under
+// LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion. The script reaches no file outside them;
+// the current directory is C:\. The script is named as tallow.exe would be given it
 // (C:\tallow\setup.ini, or a bare name found as Windows' OpenFile finds it: beside the module
 // C:\tallow\tallow.exe first), or by the host path of a file in the sandbox.
 //
@@ -41,6 +44,7 @@
 #include "app/startup.h"
 #include "app/unattended.h"
 #include "platform/host/host_platform.h"
+#include "platform/registry.h"
 #include "script/transcript.h"
 
 namespace {
@@ -153,6 +157,29 @@ std::string MapAnswers(const std::string& text, const std::vector<run::Drive>& d
   return std::string(1, letter) + ":\\answers.ini";
 }
 
+// What every Windows installation has, made when the sandbox or the registry lacks it: the
+// Windows, system and fonts directories, and where programs and shared files go.
+void PrepareMachine() {
+  for (const char* directory : {"C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM32", "C:\\WINDOWS\\FONTS"}) {
+    // Names are matched without regard to case, so an existing "windows" is found.
+    std::string path = host::ToHostPath(directory);
+    if (!path.empty()) mkdir(path.c_str(), 0777);
+  }
+  reg::Key key;
+  if (reg::CreateKey(reg::kLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion", &key) !=
+      reg::kSuccess)
+    return;
+  const char* values[][2] = {{"ProgramFilesDir", "C:\\Program Files"},
+                             {"CommonFilesDir", "C:\\Program Files\\Common Files"}};
+  for (const auto& value : values) {
+    uint32_t size = 0;
+    if (reg::QueryValue(key, value[0], nullptr, nullptr, &size) == reg::kSuccess) continue;
+    reg::SetValue(key, value[0], reg::kTypeSz, value[1],
+                  static_cast<uint32_t>(strlen(value[1]) + 1));
+  }
+  reg::CloseKey(key);
+}
+
 const char* ExitMeaning(int code) {
   switch (code) {
     case kExitSucceeded:
@@ -195,6 +222,8 @@ int main(int argc, char** argv) {
             options.registry.c_str());
     return kNothingRan;
   }
+
+  PrepareMachine();
 
   std::string answers;
   if (!options.answers.empty() && !ReadWhole(options.answers, &answers)) {

@@ -247,6 +247,23 @@ TEST_F(RunnerTest, ExitStatusTellsHowTheUnattendedRunEnded) {
   }
 }
 
+// An empty sandbox and registry still look like a Windows installation to the script, and what
+// the runner made for that is no change of the run's.
+TEST_F(RunnerTest, WindowsDirectoriesAndProgramFilesAreThereBeforeTheRun) {
+  ASSERT_TRUE(WriteFile(root_ + "/tallow/setup.ini",
+                        "[main]\n^%WINSYSDIR%\\..\\facts.ini{f}files=%PROGRAMFILESDIR%\n"
+                        "^%WINDIR%\\facts.ini{f}fonts=%FONTDIR%\n"));
+  Outcome outcome = Run({"setup.ini"}, registry_);
+  EXPECT_EQ(0, outcome.status) << outcome.output;
+  EXPECT_EQ("[f]\r\nfiles=C:\\Program Files\r\nfonts=c:\\windows\\FONTS\r\n",
+            ReadFile(root_ + "/WINDOWS/facts.ini"));
+  EXPECT_NE(std::string::npos, outcome.output.find("Changes:\n"
+                                                   "  files created:\n"
+                                                   "    C:\\WINDOWS\\facts.ini\n"
+                                                   "  INI entries written:\n"))
+      << outcome.output;
+}
+
 // A fixture script that touches each kind of thing the report names, on a sandbox and registry
 // prepared with what it changes and removes.
 TEST_F(RunnerTest, ReportNamesWhatTheRunChanged) {
