@@ -1,5 +1,7 @@
 // A product's dialog templates in the installer: added to a copy of tallow.exe by tallow-res,
 // or built in by tallow_add_installer() (tallow_product.exe), and shown by a script's dialog.
+#include <stdlib.h>
+
 #include <string>
 #include <vector>
 
@@ -75,6 +77,16 @@ TEST_F(TemplatesTest, ToolAddsTemplatesToACopyThatShowsThem) {
 
 TEST_F(TemplatesTest, InstallerBuiltWithTheCMakeFunctionShowsTheProductTemplates) {
   EXPECT_EQ(ShowProductPage(BuiltProgram("tallow_product.exe")), kShown);
+}
+
+// ctest's fixture runs scripts/add-templates on the .rc before these tests and names its output
+// (a Linux path, on Z:) in TALLOW_ADDED_TEMPLATES.
+TEST_F(TemplatesTest, InstallerMadeByTheLinuxScriptShowsTheProductTemplates) {
+  const char* linuxPath = getenv("TALLOW_ADDED_TEMPLATES");
+  ASSERT_NE(linuxPath, nullptr) << "TALLOW_ADDED_TEMPLATES names scripts/add-templates' output";
+  std::string installer = ReplaceAll("Z:" + std::string(linuxPath), "/", "\\");
+  ASSERT_TRUE(FileExists(installer)) << installer;
+  EXPECT_EQ(ShowProductPage(installer), kShown);
 }
 
 // Every refusal leaves OUTPUT as it was (here an older file) and no temporary file behind.
