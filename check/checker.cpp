@@ -42,10 +42,13 @@ void CheckPending(Context& context) {
   while (context.NextPending(&section, &role)) CheckInRole(context, *section, role);
 }
 
-bool HasCommand(const Section& section) {
+// A section that nothing names looks like a procedure when most of its keys are commands; data
+// read through profile references may happen to have a key such as "title".
+bool LooksLikeProcedure(const Section& section) {
+  size_t commands = 0;
   for (const Entry& entry : section.entries)
-    if (MatchCommandRow(entry.key.c_str())) return true;
-  return false;
+    if (MatchCommandRow(entry.key.c_str())) ++commands;
+  return commands * 2 > section.entries.size();
 }
 
 // A later section of a name that an earlier one has: every reader finds the earlier one.
@@ -127,10 +130,10 @@ Report CheckScript(std::string text, const CheckOptions& options) {
   }
   CheckPending(context);
   // Sections that nothing names may still be run: started by name, or named through a
-  // variable. One with commands is checked as a procedure, gently.
+  // variable. One that looks like a procedure is checked as one, gently.
   for (const Section& section : script.sections()) {
     if (script.Find(section.name) != &section || context.RolesOf(section) != 0) continue;
-    if (!HasCommand(section)) continue;
+    if (!LooksLikeProcedure(section)) continue;
     context.MarkRole(section, kProcedureRole);
     CheckProcedure(context, section, false);
     CheckPending(context);

@@ -83,6 +83,40 @@ TEST(SampleTest, TheSampleInstallerPassesInSilence) {
   EXPECT_EQ(report.Format("examples/tallow.ini"), "");
 }
 
+// What depends on the run is not judged: texts built from variables and references, sections
+// named through them, templates chosen by a variable with no known values. Each of these scripts
+// must pass in silence.
+TEST(SilenceTest, WhatOnlyTheRunCanTellIsNotJudged) {
+  const char* kScripts[] = {
+      // A registry path whose root word comes from a variable, or is completed by one.
+      "[main]\n%R=LOCAL_MACHINE\nregaddkey=%R%\\Software\nregaddkey2=LOCAL_%M%\\Software\n%M="
+      "MACHINE\n",
+      // A reference inside a reference, the doubled "<", a subkey reference.
+      "[main]\n%K=CURRENT_USER\\Software\\X\ntitle=<%K%\\<%K%\\Which>>\ntitle2=a<<CURRENT_"
+      "USER\\X\\V>\n"
+      "title3=<CURRENT_USER\\Software\\>\n",
+      // Sections named through variables and references; an empty "error" clears the error
+      // section; an empty outcome runs nothing.
+      "[main]\n%NEXT=a\nsub=%NEXT%\nsub2=<^C:\\x.ini{s}k>\nerror=\n?NEXT:a=\n",
+      // A special folder named through a variable, a path that begins with a quote.
+      "[main]\n%F=PROGRAMS\n&C:\\a.exe=(%F%)\\a.lnk\n&C:\\b.exe=\"(STARTUP)\\b.lnk\"\n",
+      // A template chosen by a variable that a dialog reads back: its values are not known.
+      "[main]\ndialog=ask\ndialog2=next\n[ask]\nresid=LANGUAGE_\ntext12=PAGE, "
+      "x\n[next]\nresid=%PAGE%\n",
+      // "<" is not expanded in values that only expand variables: registry sections, "^".
+      "[main]\nregistry=r\n^C:\\a.ini{s}k=a<b\n[r]\nkey=CURRENT_USER\\X\nv=a<b\n",
+      // Dialog sections hold any other entries; "run" and "button" name procedures.
+      "[main]\ndialog=d\n[d]\nresid=#101\nnote=anything\nbutton101=b\nrun=b\n[b]\n%A=1\n",
+      // A section that nothing names and that holds no command is data.
+      "[main]\n%A=1\n[strings]\nTitle=Example\nGreeting=Hello\n",
+  };
+  check::DialogTemplates templates = CorpusTemplates();
+  check::CheckOptions options;
+  options.templates = &templates;
+  for (const char* script : kScripts)
+    EXPECT_EQ(check::CheckScript(script, options).Format("s.ini"), "") << script;
+}
+
 struct CheckerRun {
   int status;
   std::string output;
