@@ -32,6 +32,15 @@ void ScriptFile::ReportIgnoredLines(Report& report) const {
   // The same reading of a line as the profile reader's: blanks trimmed, "[" with a "]" opens
   // a section, ";" starts a comment inside a section, an "=" makes an entry.
   const std::string& all = ini_.text();
+  // Editors that save UTF-8 may put a byte-order mark in front; the reader takes it for text.
+  if (all.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    bool header = all.size() > 3 && all[3] == '[';
+    report.Add(1, header ? Severity::kError : Severity::kWarning,
+               std::string("the file begins with a UTF-8 byte-order mark, which the profile "
+                           "reader takes for text") +
+                   (header ? ": the first line is no section header" : "") +
+                   "; save the script in the ANSI code page");
+  }
   bool inSection = false;
   for (size_t i = 0; i < lineStarts_.size(); ++i) {
     size_t begin = lineStarts_[i];

@@ -50,7 +50,8 @@ const CorpusCase kCorpus[] = {
     {"key_list_limit", false},  {"long_value", false},         {"registry_root", false},
     {"special_folder", false},  {"unclosed", false},           {"readonly_builtin", false},
     {"control_commas", false},  {"sendcommand_fields", false}, {"resid_template", true},
-    {"file_structure", false},  {"data_sections", false},      {"variables", false},
+    {"file_structure", false},  {"data_sections", false},      {"byte_order_mark", false},
+    {"variables", false},
 };
 
 class CorpusTest : public ::testing::TestWithParam<CorpusCase> {};
