@@ -7,6 +7,7 @@
 
 #include "app/startup.h"
 #include "app/win32/inst_app.h"
+#include "platform/win32/common_controls.h"
 #include "platform/win32/dll_loading.h"
 #include "platform/win32/progman.h"
 #include "script/cancel.h"
@@ -14,6 +15,7 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // Before anything can load a DLL by name.
   dll::RestrictSearch();
+  dll::LoadCommonControlsIfNeeded();
   OpenCancelSignal();
   // Opened once, whether or not the script uses "@"; a manager started later is not found.
   TProgman* progman = new TProgman;

@@ -6,6 +6,7 @@
 // After windows.h, which it relies on.
 #include <commctrl.h>
 
+#include "platform/win32/common_controls.h"
 #include "platform/win32/dialog.h"
 
 namespace {
@@ -48,6 +49,27 @@ TEST(Manifest, DialogButtonsComeFromTheCommonControls6) {
   EXPECT_GT(dialog.idealSize.cx, 0);
   // Loaded by the window manager for the redirected button class: nothing imports it.
   EXPECT_NE(GetModuleHandleA("comctl32.dll"), nullptr);
+}
+
+// The common controls are loaded by name only where the window manager does not load them and
+// the manifest's redirection decides where they come from: XP and Server 2003. Older systems
+// ignore manifests, so a load by name would search the program's directory.
+TEST(Manifest, CommonControlsAreLoadedByNameOnlyOnXpAndServer2003) {
+  struct Case {
+    const char* system;
+    BYTE major, minor;
+    bool load;
+  };
+  const Case cases[] = {
+      {"95 / NT 4", 4, 0, false}, {"98", 4, 10, false}, {"2000", 5, 0, false},
+      {"XP", 5, 1, true},         {"2003", 5, 2, true}, {"Vista", 6, 0, false},
+      {"7", 6, 1, false},         {"10", 10, 0, false},
+  };
+  for (const Case& c : cases) {
+    // GetVersion: major in the low byte, minor in the next, a build number above them.
+    DWORD version = 0x0A280000u | static_cast<DWORD>(c.minor) << 8 | c.major;
+    EXPECT_EQ(dll::NeedsCommonControlsLoaded(version), c.load) << c.system;
+  }
 }
 
 }  // namespace
