@@ -76,17 +76,18 @@ void Context::ReportUnassignedVariables() {
   std::vector<std::string> known(kBuiltinNames, kBuiltinNames + kBuiltinCount);
   for (const auto& k : knownValues_) known.push_back(k.first);
   known.insert(known.end(), unknownValues_.begin(), unknownValues_.end());
-  for (const auto& use : uses_) {
-    const std::string& name = use.first;
+  for (const Use& use : uses_) {
+    const std::string& name = use.name;
     if (IsBuiltin(name) || knownValues_.count(name) || unknownValues_.count(name)) continue;
     // Once per variable and line.
-    if (!reported.insert(name + '\n' + std::to_string(use.second)).second) continue;
+    if (!reported.insert(name + '\n' + std::to_string(use.line)).second) continue;
     std::string text = "no entry assigns the variable " + Quote(name) + ", so " +
-                       Quote("%" + name + "%") + " does not expand";
+                       (use.tested ? std::string("this test never runs a section")
+                                   : Quote("%" + name + "%") + " does not expand");
     std::string nearest = Suggest(name, known);
     if (!nearest.empty())
       text += " (names keep their letter case; nearest: " + Quote(nearest) + ")";
-    report.Warning(use.second, text);
+    report.Warning(use.line, text);
   }
 }
 

@@ -53,7 +53,9 @@ class Context {
   unsigned RolesOf(const Section& section) const;
 
   // A %NAME% reference in a text that is expanded.
-  void UseVariable(const std::string& name, int line) { uses_.emplace_back(name, line); }
+  void UseVariable(const std::string& name, int line) { uses_.push_back({name, line, false}); }
+  // A variable a conditional or a switch tests: without it the test runs nothing.
+  void TestVariable(const std::string& name, int line) { uses_.push_back({name, line, true}); }
   // An assignment; `value` is the text it stores when that is known here, null otherwise (a
   // value with references, or one a dialog reads back).
   void AssignVariable(const std::string& name, const std::string* value);
@@ -76,7 +78,12 @@ class Context {
  private:
   std::map<const Section*, unsigned> roles_;
   std::vector<std::pair<const Section*, unsigned>> pending_;
-  std::vector<std::pair<std::string, int>> uses_;
+  struct Use {
+    std::string name;
+    int line;
+    bool tested;
+  };
+  std::vector<Use> uses_;
   std::map<std::string, std::set<std::string>> knownValues_;
   std::set<std::string> unknownValues_;
   std::vector<std::string> sectionNames_;

@@ -131,6 +131,7 @@ void CheckCommand(Context& context, const Section& section, const Entry& entry, 
       break;
     case Command::kQuery: {
       size_t colon = operand.find(':');
+      context.TestVariable(operand.substr(0, colon), line);
       if (colon != std::string::npos) {
         CheckText(context, operand.substr(colon + 1), Expansion::kRefs, keySite);
         CheckText(context, value, Expansion::kRefs, valueSite);
