@@ -99,10 +99,12 @@ void CheckRepeatedKeys(Context& context, const Section& section) {
     if (&first == &entry || entry.key.empty()) continue;
     std::string firstLine = std::to_string(context.script.LineOf(first));
     std::string text = first.key == entry.key
-                           ? "the key " + Quote(entry.key) + " repeats line " + firstLine
+                           ? "the key " + Quote(entry.key) + " repeats line " + firstLine +
+                                 ", and every read of a key finds its first entry: "
                            : "the key " + Quote(entry.key) + " is " + Quote(first.key) +
-                                 " of line " + firstLine + " in other letter case";
-    text += ", and keys are looked up without regard to case: ";
+                                 " of line " + firstLine +
+                                 " in other letter case, and keys are looked up without regard to "
+                                 "case: ";
     text += walked ? "this entry runs with line " + firstLine + "'s value " +
                          Quote(RunnerValue(section, first).text)
                    : "every read of this key finds line " + firstLine + "'s entry";
