@@ -32,6 +32,7 @@ const DWORD kPoll = 20;
 // A dialog is reported once it has handled what was sent to it and had time to paint.
 const DWORD kSettle = 250;
 const UINT kSendTimeout = 5000;
+const UINT kClickWait = 2000;
 
 struct Search {
   DWORD process;
@@ -116,9 +117,12 @@ class Driver {
       Send(control, BM_SETCHECK,
            style == BS_AUTORADIOBUTTON || state == BST_UNCHECKED ? BST_CHECKED : BST_UNCHECKED, 0);
     }
-    // The notification a click sends; posted, because the dialog may run a long section for it.
-    PostMessageA(dialog_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(control));
+    // The notification a click sends. Sent, so that the next command reaches a dialog that has
+    // handled this one (a dialog ignores clicks while a button's section runs); but a section
+    // may run long or open another dialog, so the driver waits only so long.
+    DWORD_PTR ignored;
+    SendMessageTimeoutA(dialog_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(control), SMTO_NORMAL, kClickWait, &ignored);
     Reply("ok");
   }
 
