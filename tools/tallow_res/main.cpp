@@ -216,7 +216,9 @@ int Run(const char* installerArg, const char* inputArg, const char* outputArg) {
 
   TempFile staged;
   if (!staged.Create(outputDir)) return Fail("cannot create a file in " + outputDir);
-  if (!CopyFileA(installer.c_str(), staged.path().c_str(), FALSE)) {
+  // A read-only installer (from a CD, say) gives a read-only copy, which could not be updated.
+  if (!CopyFileA(installer.c_str(), staged.path().c_str(), FALSE) ||
+      !SetFileAttributesA(staged.path().c_str(), FILE_ATTRIBUTE_NORMAL)) {
     return Fail("cannot copy " + installer);
   }
   if (!AddResources(staged.path(), bytes, entries)) {
