@@ -14,6 +14,8 @@ namespace {
 TString RecordTemp;
 const char* RecordSection = nullptr;
 
+// Every value in quotes: the profile service takes one enclosing pair off, so blanks at the
+// value's ends stay.
 void Record(const char* key, const char* value) {
   TString quoted("\"");
   quoted.append(value);
