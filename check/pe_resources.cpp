@@ -1,5 +1,7 @@
 #include "check/pe_resources.h"
 
+#include "script/section_runner.h"
+
 namespace check {
 namespace {
 
@@ -9,6 +11,14 @@ constexpr size_t kDirectoryHeaderSize = 16;
 constexpr size_t kDirectoryEntrySize = 8;
 constexpr size_t kSectionHeaderSize = 40;
 constexpr uint32_t kResourceDirectoryIndex = 2;
+// Every read maps an address through the section table and a damaged count would have the
+// reader walk a huge list for each name: the bounds below keep the time and memory small for
+// any file. Windows XP's loader takes no more sections than this; no installer has more.
+constexpr uint16_t kMaxSections = 96;
+// Far more dialog templates than any installer carries.
+constexpr uint32_t kMaxDialogResources = 4096;
+// The longest name a "resid" value can give; a longer template name is never looked up.
+constexpr uint16_t kMaxLookedUpName = kEntryValueSize - 1;
 
 class Image {
  public:
@@ -86,6 +96,10 @@ bool ReadDialogDirectory(const AddressMap& map, uint32_t base, uint32_t director
     return false;
   }
   uint32_t count = static_cast<uint32_t>(named) + numbered;
+  if (count > kMaxDialogResources) {
+    *problem = "it lists more dialog resources than any installer has";
+    return false;
+  }
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t entry = directory + kDirectoryHeaderSize + i * kDirectoryEntrySize;
     uint32_t name;
@@ -103,6 +117,7 @@ bool ReadDialogDirectory(const AddressMap& map, uint32_t base, uint32_t director
       *problem = "the name of a dialog resource lies outside the file";
       return false;
     }
+    if (length > kMaxLookedUpName) continue;
     std::string text;
     for (uint16_t k = 0; k < length; ++k) {
       uint16_t unit;
@@ -179,6 +194,10 @@ bool ReadDialogTemplates(const unsigned char* data, size_t size, DialogTemplates
   }
   if (resourceRva == 0 || resourceSize == 0) return true;  // no resources at all
 
+  if (sectionCount > kMaxSections) {
+    *problem = "it has more than " + std::to_string(kMaxSections) + " sections";
+    return false;
+  }
   AddressMap map(image);
   size_t sections = optional + optionalSize;
   for (uint16_t i = 0; i < sectionCount; ++i) {

@@ -233,6 +233,31 @@ TEST(PeResourcesTest, CutOrDamagedImagesNeverCrashTheReader) {
   EXPECT_FALSE(problem.empty());
 }
 
+// Counts and lengths that a damaged or hostile file can make huge are bounded, so that reading
+// it takes little time and memory: more sections or dialog entries than any installer has are
+// refused, and a name longer than any "resid" value can give is passed over.
+TEST(PeResourcesTest, HugeCountsAreRefusedAndOverlongNamesPassedOver) {
+  check::DialogTemplates templates;
+  std::string problem;
+  std::vector<unsigned char> manySections = check_test::MakeImage({"A"}, {});
+  manySections[0x40 + 6] = 97;  // the section count; the table runs on into zeros
+  manySections.resize(manySections.size() + 97 * 40);
+  EXPECT_FALSE(
+      check::ReadDialogTemplates(manySections.data(), manySections.size(), &templates, &problem));
+  EXPECT_EQ(problem, "it has more than 96 sections");
+
+  std::vector<unsigned char> manyDialogs =
+      check_test::MakeImage({}, std::vector<uint16_t>(4097, 7));
+  EXPECT_FALSE(
+      check::ReadDialogTemplates(manyDialogs.data(), manyDialogs.size(), &templates, &problem));
+  EXPECT_EQ(problem, "it lists more dialog resources than any installer has");
+
+  std::vector<unsigned char> image =
+      check_test::MakeImage({std::string(255, 'L'), std::string(256, 'M'), "B"}, {});
+  ASSERT_TRUE(check::ReadDialogTemplates(image.data(), image.size(), &templates, &problem));
+  EXPECT_EQ(templates.names, (std::vector<std::string>{std::string(255, 'L'), "B"}));
+}
+
 // The checker must survive any file it is handed: random bytes, every byte value, and long
 // lines, with nothing printed but whole diagnostic lines.
 TEST(RobustnessTest, BinaryInputGivesLinesOfDiagnosticsOnly) {
