@@ -31,6 +31,7 @@ tallow_exe(tallow_strings ${CMAKE_SOURCE_DIR}/resources/test/strings.rc)
 include(${CMAKE_CURRENT_LIST_DIR}/tallow-installer.cmake)
 
 # tallow-res: adds a product's compiled resources (dialog templates) to a copy of tallow.exe.
-add_executable(tallow-res tools/tallow_res/main.cpp tools/tallow_res/res_file.cpp)
+add_executable(tallow-res tools/tallow_res/main.cpp tools/tallow_res/res_file.cpp
+  platform/command_line.cpp)
 target_include_directories(tallow-res PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(tallow-res PRIVATE -static)

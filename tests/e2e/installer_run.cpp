@@ -270,6 +270,21 @@ void RegDeleteTreeIfPresent(HKEY root, const std::string& subkey, REGSAM view) {
   RegDeleteKeyExA(root, subkey.c_str(), view, 0);
 }
 
+std::map<std::string, std::string> ReadRecord(const std::string& path) {
+  std::map<std::string, std::string> record;
+  std::string text = ReadFileBytes(path);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    size_t equals = line.find('=');
+    if (equals != std::string::npos) record[line.substr(0, equals)] = line.substr(equals + 1);
+    start = end + 2;
+  }
+  return record;
+}
+
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,9 @@ void RegWriteDword(HKEY root, const std::string& subkey, const char* name, DWORD
                    REGSAM view = InstallerView());
 // Deletes the key with everything below it; nothing happens when it does not exist.
 void RegDeleteTreeIfPresent(HKEY root, const std::string& subkey, REGSAM view = InstallerView());
+
+// The "name=value" lines of a record that record_args.exe (helper/record_args.cpp) wrote.
+std::map<std::string, std::string> ReadRecord(const std::string& path);
 
 // Replaces every occurrence of `from` in `text` by `to`.
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);

@@ -22,21 +22,6 @@ constexpr const char* kCompanyKey = "Software\\TallowE2ECompany";
 // Cap of the waits for a program that was released to write its last line.
 constexpr DWORD kEndWaitMs = 60000;
 
-std::map<std::string, std::string> ReadRecord(const std::string& path) {
-  std::map<std::string, std::string> record;
-  std::string text = ReadFileBytes(path);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    size_t equals = line.find('=');
-    if (equals != std::string::npos) record[line.substr(0, equals)] = line.substr(equals + 1);
-    start = end + 2;
-  }
-  return record;
-}
-
 bool ProcessRunning(const char* exeName) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return false;

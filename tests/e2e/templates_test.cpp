@@ -144,5 +144,73 @@ TEST_F(TemplatesTest, ToolRefusesToOverwriteTheInstaller) {
   EXPECT_EQ(scratch_.List(), std::vector<std::string>{"tallow.exe"});
 }
 
+// PATH for the programs this test starts, for as long as this lives.
+class PathFor {
+ public:
+  explicit PathFor(const std::string& path) {
+    char old[32768];
+    DWORD length = GetEnvironmentVariableA("PATH", old, sizeof old);
+    had_ = length > 0 && length < sizeof old;
+    if (had_) old_.assign(old, length);
+    SetEnvironmentVariableA("PATH", path.c_str());
+  }
+  ~PathFor() { SetEnvironmentVariableA("PATH", had_ ? old_.c_str() : nullptr); }
+  PathFor(const PathFor&) = delete;
+  PathFor& operator=(const PathFor&) = delete;
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+// tallow-res compiles an .rc with a windres from a directory named in PATH, never one lying in
+// the current directory or named by a relative PATH entry. Its arguments reach it whole, even a
+// directory with a trailing backslash. The stand-in windres (record_args.exe) records them in
+// the file of its first argument, "-J", in the current directory.
+TEST_F(TemplatesTest, ToolRunsWindresFromPathWithItsArgumentsWhole) {
+  const std::string standIn = BuiltProgram("record_args.exe");
+  const std::string bin = scratch_.File("bin");
+  ASSERT_TRUE(CreateDirectoryA(bin.c_str(), nullptr));
+  for (const std::string& dir : {scratch_.path(), bin}) {
+    ASSERT_TRUE(CopyFileA(standIn.c_str(), (dir + "\\windres.exe").c_str(), FALSE));
+  }
+  const std::string record = scratch_.File("-J");
+  const std::string rc = scratch_.File("templates.rc");
+  WriteFileBytes(rc, "X DIALOG 0, 0, 10, 10\r\nBEGIN\r\nEND\r\n");
+  const std::string output = scratch_.File("out.exe");
+  {
+    // Only the current directory and a relative entry hold a windres.
+    PathFor path("bin;.;C:\\windows\\system32");
+    RunOutcome tool = RunTool({BuiltProgram("tallow.exe"), rc, output});
+    ASSERT_TRUE(tool.finished);
+    EXPECT_EQ(tool.exitCode, 1u);
+    EXPECT_FALSE(FileExists(record)) << "a windres outside PATH's directories ran";
+  }
+  // In the root directory of a drive, the .rc's directory ends in a backslash.
+  const std::string rootRc = "C:\\tallow_res_root_test.rc";
+  WriteFileBytes(rootRc, "X DIALOG 0, 0, 10, 10\r\nBEGIN\r\nEND\r\n");
+  struct Case {
+    std::string input, directory;
+  };
+  for (const Case& c : {Case{rc, scratch_.path()}, Case{rootRc, "C:\\"}}) {
+    SCOPED_TRACE(c.input);
+    DeleteFileA(record.c_str());
+    PathFor path(bin + ";C:\\windows\\system32");
+    RunOutcome tool = RunTool({BuiltProgram("tallow.exe"), c.input, output});
+    ASSERT_TRUE(tool.finished);
+    // The stand-in makes no .res, so the tool fails after it ran.
+    EXPECT_EQ(tool.exitCode, 1u);
+    std::map<std::string, std::string> args = ReadRecord(record);
+    EXPECT_EQ(args["argc"], "9");
+    EXPECT_EQ(args["arg4"], "-I");
+    EXPECT_EQ(args["arg5"], c.directory);
+    EXPECT_EQ(args["arg6"], "-i");
+    EXPECT_EQ(args["arg7"], c.input);
+    EXPECT_EQ(args["arg8"], "-o");
+  }
+  DeleteFileA(rootRc.c_str());
+  EXPECT_FALSE(FileExists(output));
+}
+
 }  // namespace
 }  // namespace e2e

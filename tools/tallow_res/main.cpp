@@ -3,9 +3,10 @@
 // Copies a prebuilt installer and adds the resources of a compiled resource file to the copy
 // (dialog templates of a product, or anything else an .rc file can hold). A resource with the
 // type, name and language of one the installer has replaces it. An .rc file is first compiled
-// with windres found on PATH. OUTPUT is written through a temporary file beside it and renamed
-// into place, so it is either complete or untouched. Exit code 0 on success, 1 on failure and
-// 2 on a wrong command line, with a one-line message on stderr.
+// with windres found in a directory of PATH (never the current directory or the tool's own,
+// where a downloaded windres.exe may lie). OUTPUT is written through a temporary file beside it and
+// renamed into place, so it is either complete or untouched. Exit code 0 on success, 1 on failure
+// and 2 on a wrong command line, with a one-line message on stderr.
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
@@ -13,13 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "tools/tallow_res/res_file.h"
 
 namespace {
 
 // The largest .res file read; templates take a few kilobytes.
 constexpr DWORD kMaxResFileBytes = 64 * 1024 * 1024;
-// Resource compilers looked for on PATH, in this order.
+// Resource compilers looked for in PATH's directories, in this order.
 const char* const kWindresNames[] = {"x86_64-w64-mingw32-windres", "i686-w64-mingw32-windres",
                                      "windres"};
 
@@ -125,34 +127,58 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
   return true;
 }
 
-std::string Quoted(const std::string& text) {
-  return "\"" + text + "\"";
+// Whether `dir` names a directory by itself: a drive's ("C:\\...") or a share's ("\\\\server").
+// A relative entry of PATH (".", "bin") would mean the current directory.
+bool IsAbsoluteDirectory(const std::string& dir) {
+  return (dir.size() >= 3 && dir[1] == ':' && (dir[2] == '\\' || dir[2] == '/')) ||
+         (dir.size() >= 2 && dir[0] == '\\' && dir[1] == '\\');
+}
+
+// The first of kWindresNames in the absolute directories of PATH, in PATH's order.
+bool FindWindres(std::string* found) {
+  DWORD size = GetEnvironmentVariableA("PATH", nullptr, 0);
+  if (size == 0) return false;
+  std::vector<char> path(size);
+  DWORD length = GetEnvironmentVariableA("PATH", path.data(), size);
+  if (length == 0 || length >= size) return false;
+  std::string list(path.data(), length);
+  for (const char* name : kWindresNames) {
+    for (size_t begin = 0; begin <= list.size();) {
+      size_t end = list.find(';', begin);
+      if (end == std::string::npos) end = list.size();
+      std::string dir = list.substr(begin, end - begin);
+      begin = end + 1;
+      if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"')
+        dir = dir.substr(1, dir.size() - 2);
+      if (!IsAbsoluteDirectory(dir)) continue;
+      if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
+      std::string candidate = dir + name + ".exe";
+      DWORD attributes = GetFileAttributesA(candidate.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        *found = candidate;
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 // Compiles `rcPath` into the compiled resource file `resPath` with windres from PATH.
 int CompileRc(const std::string& rcPath, const std::string& resPath) {
-  char windres[MAX_PATH];
-  bool found = false;
-  for (const char* name : kWindresNames) {
-    DWORD length = SearchPathA(nullptr, name, ".exe", MAX_PATH, windres, nullptr);
-    if (length > 0 && length < MAX_PATH) {
-      found = true;
-      break;
-    }
-  }
-  if (!found) {
+  std::string windres;
+  if (!FindWindres(&windres)) {
     return Fail("no windres on PATH to compile " + rcPath + "; compile it to a .res first");
   }
-  std::string command = Quoted(windres) + " -J rc -O res -I " + Quoted(DirectoryOf(rcPath)) +
-                        " -i " + Quoted(rcPath) + " -o " + Quoted(resPath);
+  std::string command = cmdline::Join(
+      windres, {"-J", "rc", "-O", "res", "-I", DirectoryOf(rcPath), "-i", rcPath, "-o", resPath});
   std::vector<char> line(command.begin(), command.end());
   line.push_back('\0');
   STARTUPINFOA startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(windres, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    return Fail(std::string("cannot start ") + windres);
+  if (!CreateProcessA(windres.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return Fail("cannot start " + windres);
   }
   CloseHandle(process.hThread);
   WaitForSingleObject(process.hProcess, INFINITE);
