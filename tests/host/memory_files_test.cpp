@@ -49,7 +49,7 @@ TEST_F(MemoryFilesTest, ScriptRunsFromMemoryAndWritesNothingToDisk) {
   host::UseMemoryFiles(true);
   ASSERT_TRUE(host::SetMemoryFile("C:\\tallow\\setup.ini",
                                   "[main]\r\n^C:\\out.ini{s}k=written\r\n^app.ini{a}b=c\r\n"));
-  char program[] = "tallow-host";
+  char program[] = "tallow-run";
   char script[] = "C:\\tallow\\setup.ini";
   char* argv[] = {program, script, nullptr};
   ConfigureFromCommandLine(2, argv);
