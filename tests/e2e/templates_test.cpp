@@ -144,6 +144,22 @@ TEST_F(TemplatesTest, ToolRefusesToOverwriteTheInstaller) {
   EXPECT_EQ(scratch_.List(), std::vector<std::string>{"tallow.exe"});
 }
 
+TEST_F(TemplatesTest, ToolRefusesToOverwriteItsTemplates) {
+  const std::string res = scratch_.File("templates.res");
+  const std::string rc = scratch_.File("templates.rc");
+  WriteFileBytes(res, ReadFileBytes(BuiltProgram(kProductRes)));
+  WriteFileBytes(rc, "X DIALOG 0, 0, 10, 10\r\nBEGIN\r\nEND\r\n");
+  for (const std::string& input : {res, rc}) {
+    SCOPED_TRACE(input);
+    const std::string original = ReadFileBytes(input);
+    RunOutcome tool = RunTool({BuiltProgram("tallow.exe"), input, ToLowerAscii(input)});
+    ASSERT_TRUE(tool.finished);
+    EXPECT_EQ(tool.exitCode, 1u);
+    EXPECT_TRUE(ReadFileBytes(input) == original) << "the templates were overwritten";
+  }
+  EXPECT_EQ(scratch_.List(), (std::vector<std::string>{"templates.rc", "templates.res"}));
+}
+
 // PATH for the programs this test starts, for as long as this lives.
 class PathFor {
  public:

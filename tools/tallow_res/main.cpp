@@ -217,6 +217,7 @@ int Run(const char* installerArg, const char* inputArg, const char* outputArg) {
   if (SameFile(installer, output)) {
     return Fail("OUTPUT must not be INSTALLER (" + installer + ")");
   }
+  if (SameFile(input, output)) return Fail("OUTPUT must not be TEMPLATES (" + input + ")");
   std::string outputDir = DirectoryOf(output);
 
   TempFile compiled;
