@@ -132,7 +132,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
 // The one-letter folders of the sandbox, mapped as drives; C made when missing.
 std::vector<run::Drive> MapDrives(const std::string& sandbox) {
   std::vector<run::Drive> drives;
-  mkdir((sandbox + "/C").c_str(), 0777);
+  if (!IsDirectory(sandbox + "/c")) mkdir((sandbox + "/C").c_str(), 0777);
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     for (char name : {letter, static_cast<char>(letter - 'A' + 'a')}) {
       std::string directory = sandbox + "/" + name;
