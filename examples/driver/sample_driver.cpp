@@ -24,6 +24,11 @@
 #include <string.h>
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/command_line.h"
+
 namespace {
 
 const int kLineSize = 1024;
@@ -198,21 +203,6 @@ class Driver {
   HWND dialog_ = nullptr;
 };
 
-// The installer's command line: its path quoted, then the arguments, each quoted when it holds
-// a blank.
-bool BuildCommandLine(int argc, char** argv, char* out, size_t size) {
-  out[0] = '\0';
-  size_t used = 0;
-  for (int i = 1; i < argc; ++i) {
-    bool quote = i == 1 || strchr(argv[i], ' ') != nullptr;
-    int written = snprintf(out + used, size - used, "%s%s%s%s", i > 1 ? " " : "", quote ? "\"" : "",
-                           argv[i], quote ? "\"" : "");
-    if (written < 0 || static_cast<size_t>(written) >= size - used) return false;
-    used += static_cast<size_t>(written);
-  }
-  return true;
-}
-
 char* Argument(char* rest) {
   while (*rest == ' ') ++rest;
   return rest;
@@ -225,16 +215,22 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: sample-driver INSTALLER.exe [ARGUMENTS...]\n");
     return 2;
   }
-  char commandLine[kLineSize];
-  if (!BuildCommandLine(argc, argv, commandLine, sizeof commandLine)) {
-    fprintf(stderr, "sample-driver: command line too long\n");
+  // The installer is the file named, never one of that name found beside the driver or on PATH,
+  // which a command line without the program's name would have Windows search.
+  char installer[MAX_PATH];
+  DWORD length = GetFullPathNameA(argv[1], MAX_PATH, installer, nullptr);
+  if (length == 0 || length >= MAX_PATH) {
+    fprintf(stderr, "sample-driver: bad path %s\n", argv[1]);
     return 2;
   }
+  std::string command = cmdline::Join(installer, std::vector<std::string>(argv + 2, argv + argc));
+  std::vector<char> commandLine(command.begin(), command.end());
+  commandLine.push_back('\0');
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
+  if (!CreateProcessA(installer, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
     fprintf(stderr, "sample-driver: cannot start %s (error %lu)\n", argv[1], GetLastError());
     return 1;
   }
