@@ -31,7 +31,8 @@ tallow_exe(tallow_strings ${CMAKE_SOURCE_DIR}/resources/test/strings.rc)
 include(${CMAKE_CURRENT_LIST_DIR}/tallow-installer.cmake)
 
 # tallow-res: adds a product's compiled resources (dialog templates) to a copy of tallow.exe.
+# It narrows its DLL search as tallow.exe does (dll_loading) and quotes windres' arguments.
 add_executable(tallow-res tools/tallow_res/main.cpp tools/tallow_res/res_file.cpp
-  platform/command_line.cpp)
+  platform/command_line.cpp platform/win32/dll_loading.cpp)
 target_include_directories(tallow-res PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(tallow-res PRIVATE -static)

@@ -98,8 +98,9 @@ if(E2E_TEST_SOURCES)
   if(TARGET tallow-sample)
     add_dependencies(e2e_tests tallow-sample)
   endif()
-  # For the driver's own tests (e2e/sample_driver_test.cpp).
+  # For the driver's own tests (e2e/sample_driver_test.cpp), and the tools' imports.
   if(TARGET sample-driver)
     add_dependencies(e2e_tests sample-driver)
   endif()
+  add_dependencies(e2e_tests tallow-check)
 endif()

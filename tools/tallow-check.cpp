@@ -13,6 +13,9 @@
 
 #include "check/checker.h"
 #include "check/pe_resources.h"
+#ifdef _WIN32
+#include "platform/win32/dll_loading.h"
+#endif
 
 namespace {
 
@@ -43,6 +46,10 @@ bool ReadFile(const char* path, std::string* bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // It is run from wherever a script lies, often beside a downloaded installer.
+  dll::RestrictSearch();
+#endif
   const char* script = nullptr;
   const char* exe = nullptr;
   check::CheckOptions options;

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "platform/win32/dll_loading.h"
 
 namespace {
 
@@ -211,6 +212,7 @@ char* Argument(char* rest) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  dll::RestrictSearch();
   if (argc < 2) {
     fprintf(stderr, "usage: sample-driver INSTALLER.exe [ARGUMENTS...]\n");
     return 2;

@@ -105,8 +105,11 @@ class DllPlantingTest : public InstallerTest {
   }
 };
 
-TEST(DllImports, InstallerImportsOnlyDllsWindowsTakesFromTheSystemDirectory) {
-  for (const char* program : {"tallow.exe", "tallow_strings.exe"}) {
+// The console tools run from the same folders as the installer: the template tool and the
+// checker beside a product's files, the sample's driver beside the installer it starts.
+TEST(DllImports, InstallerAndToolsImportOnlyDllsWindowsTakesFromTheSystemDirectory) {
+  for (const char* program : {"tallow.exe", "tallow_strings.exe", "tallow-res.exe",
+                              "sample-driver.exe", "check\\tallow-check.exe"}) {
     std::vector<std::string> imported;
     ASSERT_TRUE(ReadImportedDlls(ReadFileBytes(BuiltProgram(program)), &imported)) << program;
     EXPECT_FALSE(imported.empty()) << program;

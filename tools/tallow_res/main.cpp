@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "platform/win32/dll_loading.h"
 #include "tools/tallow_res/res_file.h"
 
 namespace {
@@ -262,6 +263,7 @@ int Run(const char* installerArg, const char* inputArg, const char* outputArg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  dll::RestrictSearch();
   if (argc != 4) {
     fprintf(stderr, "usage: tallow-res INSTALLER.exe TEMPLATES.res|TEMPLATES.rc OUTPUT.exe\n");
     return 2;
