@@ -109,8 +109,6 @@ void CheckCommand(Context& context, const Section& section, const Entry& entry, 
       }
       break;
     case Command::kSub:
-      context.NameSection(value, kProcedureRole, true, line, Who(entry), true);
-      break;
     case Command::kError:
       context.NameSection(value, kProcedureRole, true, line, Who(entry), true);
       break;

@@ -13,6 +13,7 @@
 
 #include "check/checker.h"
 #include "check/pe_resources.h"
+#include "platform/whole_file.h"
 #ifdef _WIN32
 #include "platform/win32/dll_loading.h"
 #endif
@@ -30,17 +31,6 @@ int Usage() {
       "  --section  a section tallow.exe is started in (default: main); may be repeated\n",
       stderr);
   return kStatusUsage;
-}
-
-bool ReadFile(const char* path, std::string* bytes) {
-  FILE* file = fopen(path, "rb");
-  if (!file) return false;
-  char chunk[65536];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) bytes->append(chunk, got);
-  bool ok = !ferror(file);
-  fclose(file);
-  return ok;
 }
 
 }  // namespace
@@ -71,7 +61,7 @@ int main(int argc, char** argv) {
   if (!sections.empty()) options.startSections = sections;
 
   std::string text;
-  if (!ReadFile(script, &text)) {
+  if (!ReadWholeFile(script, &text)) {
     fprintf(stderr, "tallow-check: %s: cannot be read\n", script);
     return kStatusUsage;
   }
@@ -79,7 +69,7 @@ int main(int argc, char** argv) {
   if (exe) {
     std::string image;
     std::string problem;
-    if (!ReadFile(exe, &image)) {
+    if (!ReadWholeFile(exe, &image)) {
       fprintf(stderr, "tallow-check: %s: cannot be read\n", exe);
       return kStatusUsage;
     }

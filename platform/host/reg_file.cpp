@@ -30,6 +30,7 @@
 #include "platform/host/host_platform.h"
 #include "platform/host/registry_tree.h"
 #include "platform/tstring.h"
+#include "platform/whole_file.h"
 
 namespace host {
 namespace {
@@ -49,17 +50,6 @@ struct KeySection {
   std::vector<std::string> names;
   std::vector<ValueLine> values;
 };
-
-bool ReadFile(const std::string& path, std::string* text) {
-  FILE* file = fopen(path.c_str(), "rb");
-  if (!file) return false;
-  char chunk[65536];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) text->append(chunk, got);
-  bool ok = !ferror(file);
-  fclose(file);
-  return ok;
-}
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -336,7 +326,7 @@ void FormatKey(const RegistryKey& key, bool isRoot, std::string* out) {
 bool LoadRegFile(const std::string& hostPath) {
   std::string text;
   std::vector<KeySection> sections;
-  if (!ReadFile(hostPath, &text) || !ParseRegText(text, &sections)) return false;
+  if (!ReadWholeFile(hostPath.c_str(), &text) || !ParseRegText(text, &sections)) return false;
   for (const KeySection& section : sections) {
     RegistryKey* key = section.root;
     for (const std::string& name : section.names) key = key->AddSubkey(name);
