@@ -105,6 +105,44 @@ TEST_F(FileCopyTest, FiledelRemovesTreesWithHiddenAndSystemFilesButNotReadOnlyOn
   SetFileAttributesA(scratch_.File("KEEP\\ro\\locked.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// Destinations made through the Windows find and directory calls, and patterns resolved by
+// the Windows search: each row runs one copy and lists what the destination then holds.
+TEST_F(FileCopyTest, DestinationChainsAndPatterns) {
+  CreateDirectoryA(scratch_.File("src").c_str(), nullptr);
+  for (const char* name : {"a1.txt", "a22.txt", "b.dat"})
+    WriteFileBytes(scratch_.File("src\\") + name, name);
+  WriteFileBytes(scratch_.File("blocker"), "a file where a directory would go");
+  CreateDirectoryA(scratch_.File("A").c_str(), nullptr);
+  const struct {
+    const char* entry;
+    const char* destination;  // below the scratch directory
+    const char* outcome;
+    std::vector<std::string> holds;
+  } cases[] = {
+      {":$DIR\\src\\*.none=$DIR\\A\\B\\C", "A\\B\\C", "went on", {}},
+      {":src\\a?.txt=$DIR\\relative", "relative", "went on", {"a1.txt"}},
+      {":$DIR\\src\\*.*=$DIR\\all", "all", "went on", {"a1.txt", "a22.txt", "b.dat"}},
+      {":$DIR\\src\\*.txt=$DIR\\blocker\\sub", "blocker\\sub", "stopped", {}},
+      {":$DIR\\src\\b.dat=$DIR\\slash\\", "slash", "stopped", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunGuarded(c.entry), c.outcome) << c.entry;
+    EXPECT_EQ(ListDirectory(scratch_.File(c.destination)), c.holds) << c.entry;
+  }
+  EXPECT_TRUE(FileExists(scratch_.File("A\\B\\C"))) << "made although nothing matched";
+  EXPECT_EQ(ReadFileBytes(scratch_.File("all\\a22.txt")), "a22.txt");
+  EXPECT_FALSE(FileExists(scratch_.File("blocker\\sub")));
+}
+
+// A pattern of a directory followed by \*.* empties the directory and leaves it in place.
+TEST_F(FileCopyTest, FiledelOfTheContentKeepsTheDirectory) {
+  for (const char* dir : {"X", "X\\sub"}) CreateDirectoryA(scratch_.File(dir).c_str(), nullptr);
+  for (const char* file : {"X\\a.txt", "X\\sub\\b.txt"}) WriteFileBytes(scratch_.File(file), "x");
+  EXPECT_EQ(RunGuarded("filedel=$DIR\\X\\*.*\nfiledel2=$DIR\\nothing*"), "went on");
+  EXPECT_TRUE(FileExists(scratch_.File("X")));
+  EXPECT_EQ(ListDirectory(scratch_.File("X")), std::vector<std::string>{});
+}
+
 TEST_F(FileCopyTest, FiledelNeverEmptiesADrive) {
   // A drive of its own, mapped onto the scratch directory, so that a failure costs nothing.
   const char* drive = "Q:";

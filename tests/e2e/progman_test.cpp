@@ -34,5 +34,33 @@ TEST_F(ProgmanTest, CreateGroupMakesAStartMenuFolder) {
   RemoveDirectoryA(group.c_str());
 }
 
+// The command name ends at the first digit of the key: @AddItem12x sends AddItem, which the
+// manager answers with a shortcut in the group made just before; @1 sends an empty name, which
+// it refuses in silence.
+TEST_F(ProgmanTest, CommandNameEndsAtTheFirstDigit) {
+  char programs[MAX_PATH];
+  ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, programs, CSIDL_PROGRAMS, FALSE));
+  const std::string group = std::string(programs) + "\\TallowE2E Items";
+  const std::string item = group + "\\Tool Item.lnk";
+  DeleteFileA(item.c_str());
+  RemoveDirectoryA(group.c_str());
+  WriteFileBytes(scratch_.File("tool.exe"), "MZ");
+  EXPECT_EQ(RunGuarded("@CreateGroup1=TallowE2E Items\n@AddItem12x=$DIR\\tool.exe,Tool Item\n"
+                       "@1=TallowE2E Items"),
+            "went on");
+  EXPECT_TRUE(FileExists(item));
+  for (int i = 0; i < 100; ++i) {
+    HWND folder = FindWindowA(nullptr, "TallowE2E Items");
+    if (folder) {
+      PostMessageA(folder, WM_CLOSE, 0, 0);
+    } else if (i >= 20) {
+      break;
+    }
+    Sleep(50);
+  }
+  DeleteFileA(item.c_str());
+  RemoveDirectoryA(group.c_str());
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,5 +1,6 @@
 // The registry commands "#", "regaddkey" and "regdelkey" against Wine's registry.
 #include <string>
+#include <utility>
 
 #include "tests/e2e/installer_run.h"
 
@@ -8,6 +9,30 @@ namespace {
 
 std::string DwordBytes(DWORD number) {
   return std::string(reinterpret_cast<const char*>(&number), sizeof number);
+}
+
+// The value's type and every stored byte, a text's terminating zero included.
+bool RawValue(const std::string& subkey, const char* name, DWORD* type, std::string* data) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return false;
+  char buffer[512];
+  DWORD size = sizeof buffer;
+  LONG result = RegQueryValueExA(key, name, nullptr, type, reinterpret_cast<BYTE*>(buffer), &size);
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS) return false;
+  data->assign(buffer, size);
+  return true;
+}
+
+void RegWriteRaw(const std::string& subkey, const char* name, DWORD type, const std::string& data) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                 static_cast<DWORD>(data.size()));
+  RegCloseKey(key);
 }
 
 using RegistryTest = InstallerTest;
@@ -56,6 +81,61 @@ TEST_F(RegistryTest, NumberNotation) {
   EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
   EXPECT_EQ(data, DwordBytes(0xFFFFFFFFu));
   EXPECT_EQ(Result("r", "reads_back"), "1");
+}
+
+// A text is stored with its terminating zero counted in its length, the empty text as one zero
+// byte; a number as exactly 4 bytes.
+TEST_F(RegistryTest, StoredLengths) {
+  ASSERT_TRUE(
+      RunScript("[main]\n#$KEY\\text=abc\n#$KEY\\empty=\n#$KEY\\hash=##5\n"
+                "#$KEY\\number=#7\n"));
+  const struct {
+    const char* name;
+    DWORD type;
+    std::string bytes;
+  } expected[] = {
+      {"text", REG_SZ, std::string("abc\0", 4)},
+      {"empty", REG_SZ, std::string(1, '\0')},
+      {"hash", REG_SZ, std::string("#5\0", 3)},
+      {"number", REG_DWORD, DwordBytes(7)},
+  };
+  for (const auto& e : expected) {
+    DWORD type = 0;
+    std::string data;
+    ASSERT_TRUE(RawValue(KeyPath(), e.name, &type, &data)) << e.name;
+    EXPECT_EQ(type, e.type) << e.name;
+    EXPECT_EQ(data, e.bytes) << e.name;
+  }
+}
+
+// Values of other types, and texts that another program stored without their terminating
+// zero, read back through a reference as stored: bytes unchanged, an expandable text not
+// expanded against the environment.
+TEST_F(RegistryTest, OtherTypesReadBackAsStored) {
+  const std::string data = KeyPath() + "\\Data";
+  RegWriteRaw(data, "Binary", REG_BINARY, "ab\x01\x7f\xff cd");
+  RegWriteRaw(data, "Unterminated", REG_SZ, "no zero");
+  RegWriteRaw(data, "Expandable", REG_EXPAND_SZ, std::string("%TALLOWPROBE%\\x\0", 16));
+  SetEnvironmentVariableA("TALLOWPROBE", "environment");
+  const bool ran = RunScript(
+      "[main]\n"
+      "#$KEY\\binary=<$KEY\\Data\\Binary>\n"
+      "#$KEY\\unterminated=<$KEY\\Data\\Unterminated>\n"
+      "#$KEY\\expandable=<$KEY\\Data\\Expandable>\n");
+  SetEnvironmentVariableA("TALLOWPROBE", nullptr);
+  ASSERT_TRUE(ran);
+  const std::pair<const char*, std::string> expected[] = {
+      {"binary", "ab\x01\x7f\xff cd"},
+      {"unterminated", "no zero"},
+      {"expandable", "%TALLOWPROBE%\\x"},
+  };
+  for (const auto& e : expected) {
+    DWORD type = 0;
+    std::string got;
+    ASSERT_TRUE(RawValue(KeyPath(), e.first, &type, &got)) << e.first;
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << e.first;
+    EXPECT_EQ(got, e.second + std::string(1, '\0')) << e.first;
+  }
 }
 
 TEST_F(RegistryTest, ValuePathEndingInABackslashWritesTheUnnamedValue) {

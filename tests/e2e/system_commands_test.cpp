@@ -1,5 +1,8 @@
-// sendcommand and title run by tallow.exe: a command posted to another program's window, and
-// the caption of the installer's own (hidden) main window.
+// sendcommand, title, the waits and mci run by tallow.exe: a command posted to another program's
+// window, the caption of the installer's own (hidden) main window, the local clock, and the
+// statuses of each.
+#include <stdio.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +69,50 @@ TEST_F(SystemCommandTest, TitleSetsTheCaptionOfTheMainWindow) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
 }
+
+// "waitto" reads the local clock: the minute it is now returns at once (a minute that has just
+// passed would wait for the next day, past the run's time limit).
+TEST_F(SystemCommandTest, WaitToTheCurrentMinuteReturnsAtOnce) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  // Far enough from the next minute for the installer to start and read the clock.
+  if (now.wSecond >= 45) {
+    Sleep((61 - now.wSecond) * 1000);
+    GetLocalTime(&now);
+  }
+  char time[16];
+  snprintf(time, sizeof time, "%u:%02u", now.wHour, now.wMinute);
+  EXPECT_EQ(RunGuarded(std::string("waitto=") + time), "went on") << time;
+}
+
+// Statuses of the waits, "mci", "sendcommand" and "title": only a failed expansion (and a
+// send-command value short of three commas) stops the section; a time of day that is not
+// accepted, and whatever the multimedia system answers, let it go on at once.
+using SystemCommandStatusTest = GuardedTest;
+
+TEST_P(SystemCommandStatusTest, StatusOfTheCommand) {
+  EXPECT_EQ(RunGuarded(GetParam().entries), GetParam().expected);
+}
+
+const GuardedCase kSystemCommandCases[] = {
+    {"WaitForAShortWhile", "%MS=250\nwaitfor=%MS%", "went on"},
+    {"WaitForNothing", "waitfor=0\nwaitfor2=-5\nwaitfor3=abc\nwaitfor4=", "went on"},
+    {"WaitForThatFailsToExpand", "waitfor=%NOPE%", "stopped"},
+    {"WaitToTimesNotAccepted",
+     "waitto=24:00\nwaitto2=12:60\nwaitto3=-1:30\nwaitto4=7\nwaitto5=\nwaitto6=7 :05\n"
+     "waitto7=:30",
+     "went on"},
+    {"WaitToThatFailsToExpand", "waitto=%NOPE%:00", "stopped"},
+    {"MciAnswersAreNotLookedAt", "mci=status tallownodevice mode\nmci2=no such command", "went on"},
+    {"MciThatFailsToExpand", "mci=play %NOPE%", "stopped"},
+    {"SendCommandWithTwoCommas", "sendcommand=TallowE2ENoClass,Title,12", "stopped"},
+    {"SendCommandWithEmptyFields", "sendcommand=,,,", "went on"},
+    {"SendCommandIsNotExpanded", "sendcommand=%NOPE%,%NOPE%,1,2", "went on"},
+    {"TitleThatFailsToExpand", "title=%NOPE%", "stopped"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SystemCommandStatusTest, ::testing::ValuesIn(kSystemCommandCases),
+                         GuardedCaseName);
 
 }  // namespace
 }  // namespace e2e
