@@ -15,11 +15,24 @@ bool OpenFileExist(const char* name, char* fullPath, size_t size) {
   static_assert(sizeof(file.szPathName) == kOpenFilePath, "OFSTRUCT path size");
   if (size > 0) fullPath[0] = '\0';
   if (OpenFile(name, &file, OF_EXIST) == HFILE_ERROR) return false;
-  // OpenFile cuts the path to fit its 128 bytes; a path of 127 characters may be such a cut.
   const void* end = memchr(file.szPathName, '\0', kOpenFilePath);
   if (!end) return false;
   size_t length = static_cast<const char*>(end) - file.szPathName;
-  if (length >= kOpenFilePath - 1 || length >= size) return false;
+  if (length >= size) return false;
+  if (length == kOpenFilePath - 1) {
+    // A full buffer may hold a longer path cut to fit (some versions of OpenFile cut rather
+    // than fail). Only a path that ends in the name that was asked for, after a separator, and
+    // names an existing file is the one found: a cut path ends elsewhere.
+    const char* leaf = name;
+    for (const char* c = name; *c; ++c)
+      if (*c == '\\' || *c == '/' || *c == ':') leaf = c + 1;
+    size_t leafLength = strlen(leaf);
+    const char* tail = file.szPathName + length - leafLength;
+    OFSTRUCT again;
+    if (leafLength == 0 || leafLength >= length || tail[-1] != '\\' || !EqualsNoCase(tail, leaf) ||
+        OpenFile(file.szPathName, &again, OF_EXIST) == HFILE_ERROR)
+      return false;
+  }
   CopyTruncated(fullPath, size, file.szPathName);
   return true;
 }

@@ -55,32 +55,64 @@ TEST_F(CommandLineTest, StartSectionLongerThan31CharactersRunsNothing) {
 }
 
 // Without arguments the installer runs section "main" of "tallow.ini", looked for beside the
-// executable first and then in the current directory.
+// executable first, then in the current directory, and last along PATH.
 TEST_F(CommandLineTest, NoArgumentsRunTallowIniFoundBesideTheExecutableFirst) {
   struct Case {
     const char* what;
     bool besideExe;
     bool inCurrentDir;
+    bool onPath;
     const char* expected;
   };
   const Case cases[] = {
-      {"beside the executable and in the current directory", true, true, "beside-exe"},
-      {"only in the current directory", false, true, "current-dir"},
+      {"beside the executable and in the current directory", true, true, true, "beside-exe"},
+      {"in the current directory and along PATH", false, true, true, "current-dir"},
+      {"only along PATH", false, false, true, "on-path"},
   };
+  char savedPath[32768];
+  const DWORD savedLength = GetEnvironmentVariableA("PATH", savedPath, sizeof savedPath);
+  ASSERT_LT(savedLength, sizeof savedPath);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir exeDir("tbin");
     ScratchDir workDir("twork");
+    ScratchDir pathDir("tpath");
     const std::string exe = exeDir.File("tallow.exe");
     ASSERT_TRUE(CopyFileA(BuiltProgram("tallow.exe").c_str(), exe.c_str(), FALSE));
     if (c.besideExe) WriteFileBytes(exeDir.File("tallow.ini"), Expand(MarkerScript("beside-exe")));
     if (c.inCurrentDir) {
       WriteFileBytes(workDir.File("tallow.ini"), Expand(MarkerScript("current-dir")));
     }
+    if (c.onPath) WriteFileBytes(pathDir.File("tallow.ini"), Expand(MarkerScript("on-path")));
     DeleteFileA(results_.c_str());
-    ASSERT_TRUE(RanToCompletion(RunProgram(exe, {}, workDir.path())));
+    // The installer inherits this PATH, with the directory last.
+    SetEnvironmentVariableA("PATH",
+                            (std::string(savedPath, savedLength) + ";" + pathDir.path()).c_str());
+    const RunOutcome outcome = RunProgram(exe, {}, workDir.path());
+    SetEnvironmentVariableA("PATH", savedPath);
+    ASSERT_TRUE(RanToCompletion(outcome));
     EXPECT_EQ(Result("ran", "main"), c.expected);
     EXPECT_EQ(Result("ran", "other"), kMissing);
+  }
+}
+
+// OpenFile reports full paths of up to 127 characters: a script at such a path runs, named by
+// its full path or found in the current directory; a script at a longer path is found nowhere.
+TEST_F(CommandLineTest, ScriptFullPathOfUpTo127CharactersRuns) {
+  const size_t prefix = scratch_.path().size() + 1;
+  ASSERT_LT(prefix + 8, 127u);
+  for (const size_t length : {size_t{127}, size_t{128}}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - prefix - 4, 's') + ".ini";
+    const std::string script = WriteScript(MarkerScript("long"), name.c_str());
+    ASSERT_EQ(script.size(), length);
+    const char* expected = length <= 127 ? "long" : kMissing;
+    for (const std::string& argument : {script, name}) {
+      DeleteFileA(results_.c_str());
+      ASSERT_TRUE(
+          RanToCompletion(RunProgram(BuiltProgram("tallow.exe"), {argument}, scratch_.path())));
+      EXPECT_EQ(Result("ran", "main"), expected) << argument;
+    }
   }
 }
 

@@ -42,15 +42,15 @@ TEST(OpenFileExist, FindsFilesByFullPathAndByNameInTheCurrentDirectory) {
   EXPECT_STREQ(found, "");
 }
 
-TEST(OpenFileExist, RefusesPathsThatOpenFileMayHaveCut) {
+TEST(OpenFileExist, FindsPathsOfUpTo127Characters) {
   TempDir dir;
   std::string prefix = FullPath(dir.path()) + "\\";
   ASSERT_LT(prefix.size(), 100u);
-  // Paths of 126 characters fit; 127 may be a cut longer path and is refused, as is longer.
+  // OpenFile reports 127 characters at most: a path that long is found, a longer one is not.
   struct Case {
     size_t length;
     bool found;
-  } cases[] = {{126, true}, {127, false}, {128, false}, {200, false}};
+  } cases[] = {{126, true}, {127, true}, {128, false}, {200, false}};
   for (const Case& c : cases) {
     std::string file = prefix + std::string(c.length - prefix.size(), 'n');
     WriteTextFile(file, "x");
