@@ -97,6 +97,8 @@ TEST_F(ExpansionTest, ProfileReferences) {
   WritePrivateProfileStringA("Keys", "Which", "k2", ini.c_str());
   WritePrivateProfileStringA("Main", "k2", "second", ini.c_str());
   // An empty file part reads the system profile WIN.INI.
+  // A profile string is read into 261 bytes: 260 characters of a longer entry.
+  WritePrivateProfileStringA("s", "long", std::string(300, 'L').c_str(), ini.c_str());
   WriteProfileStringA("windows", "TallowE2EProbe", "from-win-ini");
   const bool ran = RunScript(
       "[main]\n"
@@ -105,13 +107,18 @@ TEST_F(ExpansionTest, ProfileReferences) {
       "#$KEY\\missing_key=[<^$DIR\\in.ini{s}nokey>]\n"
       "#$KEY\\missing_file=[<^$DIR\\none.ini{s}k>]\n"
       "#$KEY\\nested=<^$DIR\\in.ini{Main}<^$DIR\\in.ini{Keys}Which>>\n"
-      "#$KEY\\win_ini=<^{windows}TallowE2EProbe>\n");
+      "#$KEY\\win_ini=<^{windows}TallowE2EProbe>\n"
+      "#$KEY\\long=<^$DIR\\in.ini{s}long>\n");
   WriteProfileStringA("windows", "TallowE2EProbe", nullptr);
   ASSERT_TRUE(ran);
   const std::pair<const char*, const char*> expected[] = {
       {"plain", "value"},     {"any_case", "value"}, {"missing_key", "[]"},
       {"missing_file", "[]"}, {"nested", "second"},  {"win_ini", "from-win-ini"},
   };
+  DWORD longType = 0;
+  std::string longData;
+  ASSERT_TRUE(RegReadValue(HKEY_CURRENT_USER, KeyPath(), "long", &longType, &longData));
+  EXPECT_EQ(longData, std::string(260, 'L'));
   for (const auto& e : expected) {
     DWORD type = 0;
     std::string got;
@@ -143,6 +150,40 @@ TEST_F(ExpansionTest, SpecialFolders) {
   EXPECT_EQ(lower, "1");
   // Not at the start: the text stays as it is.
   EXPECT_EQ(ReadProfile(scratch_.File("x(PROGRAMS).ini"), "s", "not_first"), "1");
+}
+
+// Every special-folder name selects its shell folder: a profile file named in it is written
+// into the folder Windows reports for it, and a folder without a path fails the entry.
+TEST_F(ExpansionTest, EverySpecialFolderName) {
+  const std::pair<const char*, int> folders[] = {
+      {"PROGRAMS", CSIDL_PROGRAMS},
+      {"PERSONAL", CSIDL_PERSONAL},
+      {"FAVORITES", CSIDL_FAVORITES},
+      {"STARTUP", CSIDL_STARTUP},
+      {"RECENT", CSIDL_RECENT},
+      {"SENDTO", CSIDL_SENDTO},
+      {"BITBUCKET", CSIDL_BITBUCKET},
+      {"StartMenu", CSIDL_STARTMENU},
+      {"DESKTOPDIRECTORY", CSIDL_DESKTOPDIRECTORY},
+      {"NETHOOD", CSIDL_NETHOOD},
+      {"templates", CSIDL_TEMPLATES},
+  };
+  const std::string name = "te2e-" + std::to_string(GetCurrentProcessId()) + ".ini";
+  for (const auto& folder : folders) {
+    SCOPED_TRACE(folder.first);
+    char path[MAX_PATH] = "";
+    const bool hasPath = SHGetSpecialFolderPathA(nullptr, path, folder.second, FALSE) && *path;
+    const DWORD attributes = hasPath ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+    const bool writable =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    const std::string file = std::string(path) + "\\" + name;
+    const std::string outcome =
+        RunGuarded(std::string("^(") + folder.first + ")\\" + name + "{s}k=1");
+    const std::string written = hasPath ? ReadProfile(file, "s", "k") : kMissing;
+    if (hasPath) DeleteFileA(file.c_str());
+    EXPECT_EQ(outcome, writable ? "went on" : "stopped");
+    EXPECT_EQ(written, writable ? "1" : kMissing);
+  }
 }
 
 using ExpansionOutcomeTest = GuardedTest;
