@@ -180,6 +180,18 @@ TEST_F(RegistryTest, RegDelKeyRemovesTheTreeAndTheParentsItEmptied) {
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, k + "\\WithSubkey\\A\\Other"));
 }
 
+// A child whose name does not fit the 128-character name buffer is never found, so the key
+// above it cannot be deleted: the walk ends, both stay, and the section goes on.
+TEST_F(RegistryTest, RegDelKeyLeavesAKeyWhoseChildNameIsTooLong) {
+  const std::string k = KeyPath();
+  const std::string longName(150, 'n');
+  RegWriteString(HKEY_CURRENT_USER, k + "\\Parent\\Held\\" + longName, "v", "1");
+  RegWriteString(HKEY_CURRENT_USER, k + "\\Parent\\Held\\Short", "v", "1");
+  EXPECT_EQ(RunGuarded("regdelkey=$KEY\\Parent\\Held"), "went on");
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, k + "\\Parent\\Held\\" + longName));
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, k + "\\Parent"));
+}
+
 TEST_F(RegistryTest, WriteIntoAMissingKeyFailsAndCreatesNothing) {
   EXPECT_EQ(RunGuarded("#$KEY\\NoSuchKey\\v=1"), "stopped");
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, KeyPath() + "\\NoSuchKey"));
