@@ -51,6 +51,53 @@ TEST_F(ControlFlowTest, ConditionalComparesExpandedTextsExactly) {
             "equal,empty_value,value_expanded,variable_expanded,section_expanded");
 }
 
+// The multimedia interface's reply to `command`, as this process gets it; "" when it fails.
+std::string MciReply(const char* command) {
+  HMODULE winmm = LoadLibraryA("winmm.dll");
+  if (!winmm) return "";
+  using SendString = DWORD(WINAPI*)(LPCSTR, LPSTR, UINT, HWND);
+  auto send = reinterpret_cast<SendString>(GetProcAddress(winmm, "mciSendStringA"));
+  char reply[1024] = "";
+  if (!send || send(command, reply, sizeof reply, nullptr) != 0) reply[0] = '\0';
+  FreeLibrary(winmm);
+  return reply;
+}
+
+// "%" stores its value as written, except a leading bracketed command, whose text is expanded
+// and sent to the multimedia interface and whose reply takes the brackets' place.
+TEST_F(ControlFlowTest, AssignmentReplacesALeadingBracketedCommandByItsReply) {
+  ASSERT_TRUE(
+      RunScript("[main]\n"
+                "error=on_error\n"
+                "%WHAT=all\n"
+                "%COUNT=[sysinfo %WHAT% quantity] devices\n"
+                "%FAILED=[no such command] rest\n"
+                "%UNCLOSED=[open cdaudio\n"
+                "%INSIDE=a[sysinfo all quantity]\n"
+                "%B=x\n"
+                "%AFTER=[sysinfo all quantity]%B%\n"
+                "^$RESULTS{v}count=%COUNT%\n"
+                "^$RESULTS{v}failed=[%FAILED%]\n"
+                "^$RESULTS{v}unclosed=%UNCLOSED%\n"
+                "^$RESULTS{v}inside=%INSIDE%\n"
+                "^$RESULTS{v}after=%AFTER%\n"
+                "%NEW=[sysinfo %NOPE% quantity]\n"
+                "^$RESULTS{v}not_reached=1\n"
+                "[on_error]\n"
+                "^$RESULTS{v}on_error=1\n"
+                "^$RESULTS{v}new=[%NEW%]\n"));
+  const std::string count = MciReply("sysinfo all quantity");
+  EXPECT_EQ(Result("v", "count"), count + " devices");
+  EXPECT_EQ(Result("v", "failed"), "[ rest]");
+  EXPECT_EQ(Result("v", "unclosed"), "[open cdaudio");
+  EXPECT_EQ(Result("v", "inside"), "a[sysinfo all quantity]");
+  EXPECT_EQ(Result("v", "after"), count + "x");
+  // A bracket text that fails to expand stops the section and creates no variable.
+  EXPECT_EQ(Result("v", "not_reached"), kMissing);
+  EXPECT_EQ(Result("v", "on_error"), "1");
+  EXPECT_EQ(Result("v", "new"), kMissing);
+}
+
 // One case list for every switch test: the labels E, M and %DEFLANG% (holding E), a label A
 // whose section aborts, a label %ALSO_A% (holding A) after it, and the default.
 constexpr const char* kSwitchScript =
@@ -126,6 +173,17 @@ TEST_F(ControlFlowTest, LabelThatFailsToExpandStopsBeforeTheDefault) {
                 "[badlabel]\n%NOPE%=english\n*=other\n" +
                 Markers({"english", "other", "on_error"})));
   EXPECT_EQ(Ran({"english", "other", "after_switch", "on_error"}), "on_error");
+}
+
+// A label that fails to expand ends the case list, but a default recorded before it still runs
+// when no label matched, and its status replaces the failure.
+TEST_F(ControlFlowTest, DefaultBeforeAFailingLabelStillRuns) {
+  ASSERT_TRUE(
+      RunScript("[main]\nerror=on_error\n%LANG=E\n?LANG=badlabel\n"
+                "^$RESULTS{ran}after_switch=1\n"
+                "[badlabel]\n*=other\n%NOPE%=english\nE=english\n" +
+                Markers({"english", "other", "on_error"})));
+  EXPECT_EQ(Ran({"english", "other", "after_switch", "on_error"}), "other,after_switch");
 }
 
 TEST_F(ControlFlowTest, SwitchOnAValueThatFailsToExpandRunsNoCase) {
