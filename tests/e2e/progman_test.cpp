@@ -49,6 +49,8 @@ TEST_F(ProgmanTest, CommandNameEndsAtTheFirstDigit) {
                        "@1=TallowE2E Items"),
             "went on");
   EXPECT_TRUE(FileExists(item));
+  // Only an argument list that fails to expand stops the section; nothing is sent then.
+  EXPECT_EQ(RunGuarded("@AddItem=$DIR\\tool.exe,%NOPE%"), "stopped");
   for (int i = 0; i < 100; ++i) {
     HWND folder = FindWindowA(nullptr, "TallowE2E Items");
     if (folder) {
