@@ -96,6 +96,26 @@ TEST_F(SectionRunnerTest, KeysBeyondTheListBufferAreNotRun) {
   EXPECT_LT(recorded.keys.size(), 100u);
 }
 
+// As on Windows: names that take at most 2046 bytes with their NULs all run; from 2047 on, the
+// name that reaches the end of the list is dropped, whole or cut.
+TEST_F(SectionRunnerTest, KeyListBoundaryIs2046BytesOfNames) {
+  for (size_t namesBytes : {size_t{2045}, size_t{2046}, size_t{2047}, size_t{2048}}) {
+    SCOPED_TRACE(namesBytes);
+    // 180 names of 10 characters (11 bytes), then one that makes up the rest.
+    std::ostringstream script;
+    script << "[s]\n";
+    for (int i = 0; i < 180; ++i) script << "k" << (100000000 + i) << "=v\n";
+    const std::string last(namesBytes - 180 * 11 - 1, 'z');
+    script << last << "=v\n";
+    WriteScript(script.str());
+    Recorded recorded;
+    EXPECT_EQ(ForEachEntry(ScriptPath.c_str(), "s", recorded, Record), 0);
+    ASSERT_GE(recorded.keys.size(), 180u);
+    EXPECT_EQ(recorded.keys.size(), namesBytes <= 2046 ? 181u : 180u);
+    if (recorded.keys.size() == 181u) EXPECT_EQ(recorded.keys.back(), last);
+  }
+}
+
 TEST_F(SectionRunnerTest, WritesIntoTheScriptChangeLaterValuesButNotTheEntryList) {
   Recorded recorded;
   WriteScript("[s]\nfirst=1\nb=original\n");
