@@ -135,8 +135,12 @@ class Driver {
   void SetText(int id, const char* utf8) {
     HWND control = Control(id);
     if (!control) return;
-    wchar_t text[kTextSize];
-    if (!MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text, kTextSize)) text[0] = L'\0';
+    // The text comes from one input line, whose bytes are never fewer than its UTF-16 units.
+    wchar_t text[kLineSize];
+    if (!MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text, kLineSize)) {
+      Reply("error text not converted");
+      return;
+    }
     Send(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
     Reply("ok");
   }
@@ -239,6 +243,14 @@ int main(int argc, char** argv) {
   Driver driver(process);
   char line[kLineSize];
   while (fgets(line, sizeof line, stdin)) {
+    if (!strchr(line, '\n') && !feof(stdin)) {
+      // The rest of an overlong line is dropped, never run as a command of its own.
+      int c;
+      while ((c = getchar()) != EOF && c != '\n') {
+      }
+      Reply("error line too long");
+      continue;
+    }
     line[strcspn(line, "\r\n")] = '\0';
     char* rest = line + strcspn(line, " ");
     if (*rest) *rest++ = '\0';

@@ -13,60 +13,88 @@ namespace {
 
 constexpr DWORD kDriverTimeoutMs = 60000;
 
-// Runs sample-driver.exe in `workDir` with `args`, its standard input the lines of `input`
-// (then its end), and returns its exit code and what it wrote on standard output.
-struct DriverRun {
-  bool finished = false;
-  DWORD exitCode = 0;
-  std::string output;
-};
-
-DriverRun RunDriver(const std::vector<std::string>& args, const std::string& input,
-                    const std::string& workDir) {
-  DriverRun run;
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE inRead, inWrite, outRead, outWrite;
-  if (!CreatePipe(&inRead, &inWrite, &inherit, 0)) return run;
-  if (!CreatePipe(&outRead, &outWrite, &inherit, 0)) {
+// sample-driver.exe run in `workDir` with `args`, talked to through pipes: a command a line in,
+// an answer a line out.
+class DriverSession {
+ public:
+  DriverSession(const std::vector<std::string>& args, const std::string& workDir) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE inRead = nullptr, outWrite = nullptr;
+    if (!CreatePipe(&inRead, &input_, &inherit, 0)) return;
+    if (!CreatePipe(&output_, &outWrite, &inherit, 0)) {
+      CloseHandle(inRead);
+      return;
+    }
+    SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inRead;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = outWrite;
+    std::string driver = BuiltProgram("sample-driver.exe");
+    std::string command = cmdline::Join(driver, args);
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    started_ = CreateProcessA(driver.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                              workDir.c_str(), &startup, &process_) != FALSE;
     CloseHandle(inRead);
-    CloseHandle(inWrite);
-    return run;
+    CloseHandle(outWrite);
   }
-  SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = inRead;
-  startup.hStdOutput = outWrite;
-  startup.hStdError = outWrite;
-  std::string driver = BuiltProgram("sample-driver.exe");
-  std::string command = cmdline::Join(driver, args);
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back('\0');
-  PROCESS_INFORMATION process = {};
-  BOOL started = CreateProcessA(driver.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                workDir.c_str(), &startup, &process);
-  CloseHandle(inRead);
-  CloseHandle(outWrite);
-  if (started) {
+  ~DriverSession() {
+    Finish();
+    if (output_) CloseHandle(output_);
+    if (started_) {
+      CloseHandle(process_.hThread);
+      CloseHandle(process_.hProcess);
+    }
+  }
+  DriverSession(const DriverSession&) = delete;
+  DriverSession& operator=(const DriverSession&) = delete;
+
+  bool started() const { return started_; }
+
+  // Sends `command` (a line) and returns the driver's one-line answer, without its line end.
+  std::string Ask(const std::string& command) {
+    Send(command + "\n");
+    return ReadLine();
+  }
+  void Send(const std::string& text) {
     DWORD written = 0;
-    WriteFile(inWrite, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+    if (input_) WriteFile(input_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   }
-  CloseHandle(inWrite);
-  if (started) {
+  std::string ReadLine() {
+    std::string line;
+    char c;
+    DWORD got = 0;
+    while (output_ && ReadFile(output_, &c, 1, &got, nullptr) && got == 1 && c != '\n')
+      if (c != '\r') line += c;
+    return line;
+  }
+  // Ends the input; what the driver still wrote, and its exit code (~0u when it did not end).
+  DWORD Finish(std::string* rest = nullptr) {
+    if (input_) CloseHandle(input_);
+    input_ = nullptr;
+    if (!started_) return ~0u;
+    std::string more;
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(outRead, buffer, sizeof buffer, &got, nullptr) && got > 0)
-      run.output.append(buffer, got);
-    run.finished = WaitForSingleObject(process.hProcess, kDriverTimeoutMs) == WAIT_OBJECT_0;
-    GetExitCodeProcess(process.hProcess, &run.exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    while (ReadFile(output_, buffer, sizeof buffer, &got, nullptr) && got > 0)
+      more.append(buffer, got);
+    if (rest) *rest = more;
+    DWORD code = ~0u;
+    if (WaitForSingleObject(process_.hProcess, kDriverTimeoutMs) == WAIT_OBJECT_0)
+      GetExitCodeProcess(process_.hProcess, &code);
+    return code;
   }
-  CloseHandle(outRead);
-  return run;
-}
+
+ private:
+  bool started_ = false;
+  HANDLE input_ = nullptr;
+  HANDLE output_ = nullptr;
+  PROCESS_INFORMATION process_ = {};
+};
 
 class SampleDriverTest : public InstallerTest {};
 
@@ -76,10 +104,10 @@ TEST_F(SampleDriverTest, StartsTheProgramWithItsArgumentsWhole) {
   const std::vector<std::string> args = {"a b", "dir\\", "say \"hi\"", "", "last"};
   std::vector<std::string> driverArgs = {BuiltProgram("record_args.exe"), record};
   driverArgs.insert(driverArgs.end(), args.begin(), args.end());
-  DriverRun run = RunDriver(driverArgs, "exit 30\n", scratch_.path());
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0u);
-  EXPECT_EQ(run.output, "exit 0\r\n");
+  DriverSession driver(driverArgs, scratch_.path());
+  ASSERT_TRUE(driver.started());
+  EXPECT_EQ(driver.Ask("exit 30"), "exit 0");
+  EXPECT_EQ(driver.Finish(), 0u);
   std::map<std::string, std::string> recorded = ReadRecord(record);
   ASSERT_EQ(recorded["argc"], std::to_string(args.size()));
   for (size_t i = 0; i < args.size(); ++i)
@@ -90,10 +118,46 @@ TEST_F(SampleDriverTest, StartsTheProgramWithItsArgumentsWhole) {
 // found beside the driver (record_args.exe lies there) or on PATH.
 TEST_F(SampleDriverTest, ABareNameIsNotSearchedFor) {
   const std::string record = scratch_.File("record.txt");
-  DriverRun run = RunDriver({"record_args.exe", record}, "exit 30\n", scratch_.path());
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 1u);
+  DriverSession driver({"record_args.exe", record}, scratch_.path());
+  ASSERT_TRUE(driver.started());
+  driver.Send("exit 30\n");
+  std::string output;
+  EXPECT_EQ(driver.Finish(&output), 1u) << output;
   EXPECT_FALSE(FileExists(record)) << "a program found by search ran";
+}
+
+// A text up to the longest line is set whole (it was set empty past 511 characters, with "ok");
+// a longer line is refused as one, and the rest of it is not taken for another command.
+TEST_F(SampleDriverTest, SetTextTakesAnyTextALineHoldsAndRefusesLongerLines) {
+  std::string script = WriteScript(
+      "[main]\n"
+      "%TARGET=C:\\App\n"
+      "dialog=Page\n"
+      "[Page]\n"
+      "resid=PAGE_E\n"
+      "text12=TARGET, %TARGET%\n");
+  DriverSession driver({BuiltProgram("tallow_dialogs.exe"), script}, scratch_.path());
+  ASSERT_TRUE(driver.started());
+  ASSERT_EQ(driver.Ask("wait 30").substr(0, 7), "dialog ");
+  HWND page = FindWindowW(L"#32770", L"Page");
+  ASSERT_NE(page, nullptr);
+  HWND field = GetDlgItem(page, 12);
+  // The length the field itself reports (GetWindowTextLength does not ask another process).
+  auto fieldLength = [field] {
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(field, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+    return static_cast<int>(length);
+  };
+  for (size_t length : {600u, 1000u}) {
+    SCOPED_TRACE(length);
+    EXPECT_EQ(driver.Ask("settext 12 " + std::string(length, 'x')), "ok");
+    EXPECT_EQ(fieldLength(), static_cast<int>(length));
+  }
+  EXPECT_EQ(driver.Ask("settext 12 " + std::string(1100, 'y')), "error line too long");
+  EXPECT_EQ(driver.Ask("caption"), "caption Page");
+  EXPECT_EQ(fieldLength(), 1000);
+  EXPECT_EQ(driver.Ask("click 4"), "ok");
+  EXPECT_EQ(driver.Ask("exit 30"), "exit 0");
 }
 
 }  // namespace
