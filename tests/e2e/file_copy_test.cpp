@@ -143,6 +143,35 @@ TEST_F(FileCopyTest, FiledelOfTheContentKeepsTheDirectory) {
   EXPECT_EQ(ListDirectory(scratch_.File("X")), std::vector<std::string>{});
 }
 
+// The long-path form of an ASCII path, for the wide functions: the ANSI ones refuse paths of
+// MAX_PATH characters or more, even in that form.
+std::wstring LongPath(const std::string& path) {
+  return L"\\\\?\\" + std::wstring(path.begin(), path.end());
+}
+
+// A subdirectory whose full path has 256 characters or more is not entered: an empty one is
+// still removed, one with content stays with it, and so does the directory above it.
+TEST_F(FileCopyTest, FiledelDoesNotEnterDirectoriesWithLongPaths) {
+  const std::string top = scratch_.File("T");
+  ASSERT_TRUE(CreateDirectoryA(top.c_str(), nullptr));
+  const size_t room = 257 - top.size() - 1;  // full paths of 257 characters
+  ASSERT_LT(room, 256u) << "a name holds 255 characters at most";
+  const std::string full = top + "\\" + std::string(room, 'f');
+  const std::string empty = top + "\\" + std::string(room, 'e');
+  for (const std::string& dir : {full, empty})
+    ASSERT_TRUE(CreateDirectoryW(LongPath(dir).c_str(), nullptr)) << GetLastError();
+  const std::wstring inside = LongPath(full + "\\inside.txt");
+  HANDLE file = CreateFileW(inside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  EXPECT_EQ(RunGuarded("filedel=$DIR\\T"), "went on");
+  EXPECT_EQ(ListDirectory(top), std::vector<std::string>{std::string(room, 'f')});
+  EXPECT_NE(GetFileAttributesW(inside.c_str()), INVALID_FILE_ATTRIBUTES);
+  // The scratch directory's own removal works on short paths only.
+  DeleteFileW(inside.c_str());
+  RemoveDirectoryW(LongPath(full).c_str());
+}
+
 TEST_F(FileCopyTest, FiledelNeverEmptiesADrive) {
   // A drive of its own, mapped onto the scratch directory, so that a failure costs nothing.
   const char* drive = "Q:";
