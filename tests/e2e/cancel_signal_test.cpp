@@ -1,5 +1,5 @@
 // The cancel signal in tallow.exe: only a dialog's system-menu close gives a request, at most two
-// requests are kept, each "waitfor" takes one, and a close during a running wait ends it.
+// requests are kept, each wait takes one, and a close during a running wait ends it.
 #include <stdio.h>
 
 #include <string>
@@ -55,9 +55,15 @@ TEST_F(CancelSignalTest, OnlySystemClosesCountAtMostTwoAndEachWaitTakesOne) {
       "title=long wait\n"
       "waitfor=30000\n"
       "^$RESULTS{waits}long_wait_end=1\n";
-  for (const char* name : {"Quiet", "First", "Second", "Third"}) {
-    script += WaitingDialog(name, "short_wait");
-  }
+  // "waitto" takes a request as "waitfor" does: the second cancelled wait waits for a time of
+  // day half an hour ahead.
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  const int later = (now.wHour * 60 + now.wMinute + 30) % (24 * 60);
+  script += "[clock_wait]\nwaitto=" + std::to_string(later / 60) + ":" +
+            std::to_string(later % 60) + "\n";
+  for (const char* name : {"Quiet", "First", "Third"}) script += WaitingDialog(name, "short_wait");
+  script += WaitingDialog("Second", "clock_wait");
   script += WaitingDialog("Long", "long_wait");
   RunningProgram installer(BuiltProgram("tallow.exe"), {WriteScript(script)}, scratch_.path());
   ASSERT_TRUE(installer.started());
