@@ -313,6 +313,30 @@ TEST_F(SectionTest, RegistrySectionValuesReadBack) {
   EXPECT_FALSE(RegReadValue(HKEY_CURRENT_USER, key, "After", &type, &data));
 }
 
+// The walk sees each entry key as the script spells it (through the Windows key list), while
+// the "key" lookup ignores case: Key names the key and is written too, DEFAULT is an ordinary
+// name, every spelling of the "delete" prefix deletes, and entries apply in script order.
+TEST_F(SectionTest, RegistrySectionSpellingsAndOrder) {
+  const std::string key = KeyPath() + "\\Spelled";
+  for (const char* old : {"Old1", "Old2", "Old3", "Again"})
+    RegWriteString(HKEY_CURRENT_USER, key, old, "old");
+  ASSERT_EQ(RunGuarded("%WHICH=Old3\nregistry=values",
+                       "[values]\nKey=$KEY\\Spelled\nDEFAULT=capitals\nDelete=Old1\n"
+                       "DELETE2=Old2\ndeleteOld=%WHICH%\ndelete3=Again\nAgain=new\n"),
+            "went on");
+  DWORD type = 0;
+  std::string data;
+  ASSERT_TRUE(RegReadValue(HKEY_CURRENT_USER, key, "Key", &type, &data));
+  EXPECT_EQ(data, Expand("$KEY\\Spelled"));
+  ASSERT_TRUE(RegReadValue(HKEY_CURRENT_USER, key, "DEFAULT", &type, &data));
+  EXPECT_EQ(data, "capitals");
+  EXPECT_FALSE(RegReadValue(HKEY_CURRENT_USER, key, "", &type, &data)) << "no unnamed value";
+  for (const char* gone : {"Old1", "Old2", "Old3"})
+    EXPECT_FALSE(RegReadValue(HKEY_CURRENT_USER, key, gone, &type, &data)) << gone;
+  ASSERT_TRUE(RegReadValue(HKEY_CURRENT_USER, key, "Again", &type, &data));
+  EXPECT_EQ(data, "new");
+}
+
 TEST_F(SectionTest, RegistryKeyThatCannotBeCreated) {
   // No key name may be longer than 255 characters.
   EXPECT_EQ(RunGuarded("%LONG=" + std::string(300, 'k') + "\nregistry=values",
