@@ -181,8 +181,9 @@ class PathFor {
 
 // tallow-res compiles an .rc with a windres from a directory named in PATH, never one lying in
 // the current directory or named by a relative PATH entry. Its arguments reach it whole, even a
-// directory with a trailing backslash. The stand-in windres (record_args.exe) records them in
-// the file of its first argument, "-J", in the current directory.
+// directory with a trailing backslash, and it runs in its own directory, so that the
+// preprocessor it starts by name is not looked for in the current one. The stand-in windres
+// (record_args.exe) records them in the file of its first argument, "-J", in its directory.
 TEST_F(TemplatesTest, ToolRunsWindresFromPathWithItsArgumentsWhole) {
   const std::string standIn = BuiltProgram("record_args.exe");
   const std::string bin = scratch_.File("bin");
@@ -190,7 +191,7 @@ TEST_F(TemplatesTest, ToolRunsWindresFromPathWithItsArgumentsWhole) {
   for (const std::string& dir : {scratch_.path(), bin}) {
     ASSERT_TRUE(CopyFileA(standIn.c_str(), (dir + "\\windres.exe").c_str(), FALSE));
   }
-  const std::string record = scratch_.File("-J");
+  const std::string record = bin + "\\-J";
   const std::string rc = scratch_.File("templates.rc");
   WriteFileBytes(rc, "X DIALOG 0, 0, 10, 10\r\nBEGIN\r\nEND\r\n");
   const std::string output = scratch_.File("out.exe");
@@ -200,7 +201,8 @@ TEST_F(TemplatesTest, ToolRunsWindresFromPathWithItsArgumentsWhole) {
     RunOutcome tool = RunTool({BuiltProgram("tallow.exe"), rc, output});
     ASSERT_TRUE(tool.finished);
     EXPECT_EQ(tool.exitCode, 1u);
-    EXPECT_FALSE(FileExists(record)) << "a windres outside PATH's directories ran";
+    EXPECT_FALSE(FileExists(record) || FileExists(scratch_.File("-J")))
+        << "a windres outside PATH's directories ran";
   }
   // In the root directory of a drive, the .rc's directory ends in a backslash.
   const std::string rootRc = "C:\\tallow_res_root_test.rc";
@@ -217,6 +219,7 @@ TEST_F(TemplatesTest, ToolRunsWindresFromPathWithItsArgumentsWhole) {
     // The stand-in makes no .res, so the tool fails after it ran.
     EXPECT_EQ(tool.exitCode, 1u);
     std::map<std::string, std::string> args = ReadRecord(record);
+    EXPECT_EQ(ToLowerAscii(args["cwd"]), ToLowerAscii(bin));
     EXPECT_EQ(args["argc"], "9");
     EXPECT_EQ(args["arg4"], "-I");
     EXPECT_EQ(args["arg5"], c.directory);

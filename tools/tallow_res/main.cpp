@@ -177,8 +177,11 @@ int CompileRc(const std::string& rcPath, const std::string& resPath) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(windres.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  // windres starts the C preprocessor by name, which Windows also looks for in the current
+  // directory: it runs in its own directory instead, and every path it is given is full.
+  std::string windresDir = DirectoryOf(windres);
+  if (!CreateProcessA(windres.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      windresDir.c_str(), &startup, &process)) {
     return Fail("cannot start " + windres);
   }
   CloseHandle(process.hThread);
