@@ -29,6 +29,8 @@ void TInstWindow::EvCommand(UINT id, HWND control, UINT notifyCode) {
     TFrameWindow::EvCommand(id, control, notifyCode);
     return;
   }
+  if (started_) return;
+  started_ = true;
   StartupRoutine();
   Post(WM_CLOSE, 0, 0);
 }

@@ -21,4 +21,10 @@ class TInstWindow : public TFrameWindow {
 
  protected:
   void EvCommand(UINT id, HWND control, UINT notifyCode) override;
+
+ private:
+  // The start command runs the script once. Any program, the script itself through
+  // "sendcommand" included, can post it again; run again it would release the variables of the
+  // run in progress, or start the script anew after its end.
+  bool started_ = false;
 };
