@@ -17,7 +17,8 @@
 //   exit [SECONDS]         waits for the installer to end: "exit CODE" or "timeout"
 //
 // The commands that act on a dialog answer "ok", or "error MESSAGE" when there is no dialog or
-// no such control. End of input ends the driver, which leaves the installer running.
+// no such control. SECONDS (60 when left out) is a whole number up to a day's; "error" answers
+// any other. End of input ends the driver, which leaves the installer running.
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -39,6 +40,8 @@ const DWORD kPoll = 20;
 const DWORD kSettle = 250;
 const UINT kSendTimeout = 5000;
 const UINT kClickWait = 2000;
+// The longest wait asked for; its milliseconds fit a DWORD.
+const long kMaxWaitSeconds = 86400;
 
 struct Search {
   DWORD process;
@@ -257,7 +260,10 @@ int main(int argc, char** argv) {
     rest = Argument(rest);
     char* after = nullptr;
     long number = strtol(rest, &after, 10);
-    if (!strcmp(line, "wait")) {
+    bool timed = !strcmp(line, "wait") || !strcmp(line, "exit");
+    if (timed && *rest && (after == rest || number < 0 || number > kMaxWaitSeconds)) {
+      Reply("error bad number of seconds %s", rest);
+    } else if (!strcmp(line, "wait")) {
       driver.Wait(*rest ? static_cast<DWORD>(number) : 60);
     } else if (!strcmp(line, "click")) {
       driver.Click(static_cast<int>(number));

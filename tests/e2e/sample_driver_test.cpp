@@ -1,5 +1,6 @@
 // The sample installer's driver (examples/driver/sample_driver.cpp) starts exactly the program
 // it is given, with its arguments whole; record_args.exe stands in for the installer.
+#include <string.h>
 #include <windows.h>
 
 #include <string>
@@ -112,6 +113,19 @@ TEST_F(SampleDriverTest, StartsTheProgramWithItsArgumentsWhole) {
   ASSERT_EQ(recorded["argc"], std::to_string(args.size()));
   for (size_t i = 0; i < args.size(); ++i)
     EXPECT_EQ(recorded["arg" + std::to_string(i + 1)], args[i]) << i;
+}
+
+// A number of seconds that is not one, or is negative or past a day, is refused: its
+// milliseconds wrapped around, waiting for ever or for nearly nothing.
+TEST_F(SampleDriverTest, WaitsRefuseNumbersOfSecondsOutOfRange) {
+  const std::string record = scratch_.File("record.txt");
+  DriverSession driver({BuiltProgram("record_args.exe"), record}, scratch_.path());
+  ASSERT_TRUE(driver.started());
+  for (const char* command : {"wait -1", "exit -1", "exit 4294968", "wait 86401", "exit soon"}) {
+    EXPECT_EQ(driver.Ask(command),
+              std::string("error bad number of seconds ") + (strchr(command, ' ') + 1));
+  }
+  EXPECT_EQ(driver.Ask("exit 30"), "exit 0");
 }
 
 // A bare name is the file of that name in the current directory, never a program of that name
