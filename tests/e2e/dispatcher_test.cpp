@@ -31,7 +31,7 @@ const DispatchCase kDispatchCases[] = {
     {"AbortWithText", "ABORTnow=", kStopped, nullptr},
     {"SubWithText", "SubRoutine=%NOPE%", kStopped, nullptr},
     {"SubstIsSub", "subst=%NOPE%", kStopped, nullptr},
-    {"SubOfTheEmptyNameRunsNothing", "sub=", kWentOn, nullptr},
+    {"SubOfTheEmptyNameRunsNothing", "sub=", kWentOn, "[]\nabort=\n"},
     {"ErrorWithText", "Error_handler=%NOPE%", kStopped, nullptr},
     {"WaitForWithText", "WaitFor1=%NOPE%", kStopped, nullptr},
     {"WaitToWithText", "waitTO_x=%NOPE%", kStopped, nullptr},
