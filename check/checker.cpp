@@ -55,7 +55,7 @@ bool LooksLikeProcedure(const Section& section) {
 void CheckRepeatedSection(Context& context, const Section& section) {
   const Section* first = context.script.Find(section.name);
   if (!first || first == &section) return;
-  std::string text = "the section [" + section.name + "] repeats the section of line " +
+  std::string text = "the section " + Bracketed(section.name) + " repeats the section of line " +
                      std::to_string(context.script.LineOf(*first)) +
                      ": every reader finds that one";
   if (section.entries.empty())
@@ -73,8 +73,9 @@ void CheckKeyList(Context& context, const Section& section) {
   size_t after = section.entries.size() - walked - 1;
   int line = context.script.LineOf(stop);
   if (stop.key.empty()) {
-    context.report.Error(line, "an entry without a key ends the key list of [" + section.name +
-                                   "]: neither it nor any entry after it ever runs (" +
+    context.report.Error(line, "an entry without a key ends the key list of " +
+                                   Bracketed(section.name) +
+                                   ": neither it nor any entry after it ever runs (" +
                                    std::to_string(after + 1) + " entries)");
     return;
   }
@@ -84,7 +85,7 @@ void CheckKeyList(Context& context, const Section& section) {
     if (count < kMaxNamedEntries) names += (count ? ", " : "") + Quote(section.entries[i].key);
   if (count > kMaxNamedEntries)
     names += " and " + std::to_string(count - kMaxNamedEntries) + " more";
-  context.report.Error(line, "the key names of [" + section.name + "] take " +
+  context.report.Error(line, "the key names of " + Bracketed(section.name) + " take " +
                                  std::to_string(KeyListBytes(section)) +
                                  " bytes with their NULs, more than the " +
                                  std::to_string(kKeyListSize) +

@@ -14,10 +14,6 @@ constexpr size_t kIniTargetSize = 64;
 constexpr size_t kVersionEntrySize = 261;
 constexpr size_t kLinkEntrySize = 261;
 
-std::string SectionName(const Section& section) {
-  return "[" + section.name + "]";
-}
-
 // The entry `key` read into `bufferSize` bytes; reports a missing one as `missing` when that is
 // not empty. Null when absent.
 const Entry* ReadKey(Context& context, const Section& section, const char* key, size_t bufferSize,
@@ -60,7 +56,7 @@ void CheckRegistrySection(Context& context, const Section& section) {
   std::string key;
   if (const Entry* entry =
           ReadKey(context, section, "key", kRegistryKeyEntrySize, &key,
-                  "the registry section " + SectionName(section) +
+                  "the registry section " + Bracketed(section.name) +
                       " has no \"key\" entry: the \"registry\" command that names it fails")) {
     CheckText(context, key, Expansion::kVars, ValueSite(context, *entry));
     CheckRegistryPath(context, key, false, ValueSite(context, *entry));
@@ -81,7 +77,7 @@ void CheckRegistrySection(Context& context, const Section& section) {
 void CheckIniSection(Context& context, const Section& section) {
   std::string file, target;
   if (const Entry* entry = ReadKey(context, section, "inifile", kIniTargetSize, &file,
-                                   "the INI section " + SectionName(section) +
+                                   "the INI section " + Bracketed(section.name) +
                                        " has no \"inifile\" entry: the \"ini\" command that "
                                        "names it fails")) {
     CheckText(context, file, Expansion::kFull, ValueSite(context, *entry));
@@ -94,7 +90,7 @@ void CheckIniSection(Context& context, const Section& section) {
   } else if (writes) {
     // What the profile service does with an empty section name is the platform's own.
     context.report.Warning(context.script.LineOf(section),
-                           "the INI section " + SectionName(section) +
+                           "the INI section " + Bracketed(section.name) +
                                " has no \"section\" entry: its entries are written under an "
                                "empty section name, which the host refuses");
   }
@@ -113,8 +109,8 @@ void CheckIniSection(Context& context, const Section& section) {
 void CheckVersionSection(Context& context, const Section& section) {
   for (const char* key : {"company", "product", "version"}) {
     std::string value;
-    std::string missing = "the version section " + SectionName(section) + " has no " + Quote(key) +
-                          " entry: the \"version\" command that names it fails";
+    std::string missing = "the version section " + Bracketed(section.name) + " has no " +
+                          Quote(key) + " entry: the \"version\" command that names it fails";
     if (const Entry* entry = ReadKey(context, section, key, kVersionEntrySize, &value, missing))
       CheckText(context, value, Expansion::kRefs, ValueSite(context, *entry));
   }
@@ -140,7 +136,7 @@ void CheckLinkSection(Context& context, const Section& section) {
   };
   for (const Property& property : kProperties) {
     std::string value;
-    std::string missing = property.required ? "the shortcut section " + SectionName(section) +
+    std::string missing = property.required ? "the shortcut section " + Bracketed(section.name) +
                                                   " has no " + Quote(property.key) +
                                                   " entry: the \"link\" command that names it fails"
                                             : std::string();

@@ -22,6 +22,19 @@ void AppendEscaped(std::string& out, const std::string& text) {
   }
 }
 
+// The text escaped, a long one cut in the middle.
+std::string Shown(const std::string& text) {
+  std::string out;
+  if (text.size() <= kMaxQuoted) {
+    AppendEscaped(out, text);
+  } else {
+    AppendEscaped(out, text.substr(0, kMaxQuoted / 2));
+    out += "...";
+    AppendEscaped(out, text.substr(text.size() - kMaxQuoted / 2 + 8));
+  }
+  return out;
+}
+
 }  // namespace
 
 void Report::Add(int line, Severity severity, std::string text) {
@@ -56,16 +69,11 @@ std::string Report::Format(const std::string& fileName) const {
 }
 
 std::string Quote(const std::string& text) {
-  std::string out = "\"";
-  if (text.size() <= kMaxQuoted) {
-    AppendEscaped(out, text);
-  } else {
-    AppendEscaped(out, text.substr(0, kMaxQuoted / 2));
-    out += "...";
-    AppendEscaped(out, text.substr(text.size() - kMaxQuoted / 2 + 8));
-  }
-  out += '"';
-  return out;
+  return "\"" + Shown(text) + "\"";
+}
+
+std::string Bracketed(const std::string& name) {
+  return "[" + Shown(name) + "]";
 }
 
 }  // namespace check

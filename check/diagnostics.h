@@ -36,5 +36,7 @@ class Report {
 // A script text inside a message: in double quotes, control bytes as \xNN, a long text cut
 // in the middle, so that one finding stays one line whatever the script holds.
 std::string Quote(const std::string& text);
+// A section's name inside a message, as Quote shows a text but in brackets: "[name]".
+std::string Bracketed(const std::string& name);
 
 }  // namespace check

@@ -128,8 +128,8 @@ std::string WhereFrom(const Context& context) {
 }  // namespace
 
 void CheckDialogSection(Context& context, const Section& section) {
-  std::string missing = "the dialog section [" + section.name +
-                        "] has no \"resid\" entry: it names no template, so the \"dialog\" "
+  std::string missing = "the dialog section " + Bracketed(section.name) +
+                        " has no \"resid\" entry: it names no template, so the \"dialog\" "
                         "command that names it fails";
   if (const Entry* resid = FindEntry(section, "resid")) {
     ValueRead read = ReadInto(resid->value, kDialogEntrySize);

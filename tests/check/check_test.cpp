@@ -293,6 +293,32 @@ TEST(RobustnessTest, BinaryInputGivesLinesOfDiagnosticsOnly) {
   }
 }
 
+// A section's name in a finding is shown as texts are: control bytes escaped (a script from a
+// stranger cannot send the terminal its escape sequences) and a long name cut.
+TEST(RobustnessTest, SectionNamesInFindingsAreEscapedAndCut) {
+  const std::string longName(5000, 'n');
+  const std::string scripts[] = {
+      // A repeated section.
+      "[main]\n[\x1B[2Jx]\na=1\n[\x1B[2Jx]\nb=2\n",
+      "[main]\n[" + longName + "]\na=1\n[" + longName + "]\nb=2\n",
+      // A key list ended by an entry without a key.
+      "[main]\nsub=\x07s\n[\x07s]\n=x\ny=1\n",
+      // Data sections without their required entries.
+      "[main]\nregistry=\x1Br\n[\x1Br]\nroot=x\n",
+      "[main]\ndialog=\x1B" + longName + "\n[\x1B" + longName + "]\nok1=x\n",
+  };
+  for (const std::string& script : scripts) {
+    std::string output = check::CheckScript(script, check::CheckOptions()).Format("x.ini");
+    EXPECT_NE(output.find("x.ini:"), std::string::npos) << output;
+    for (char c : output) {
+      ASSERT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n')
+          << "a control byte " << static_cast<int>(c) << " in: " << output.substr(0, 200);
+    }
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 400u) << line;
+  }
+}
+
 // The checker's idea of where a section's key list ends agrees with the section runner's, at
 // and around the buffer's edge.
 class KeyListTest : public ScriptTest {};
