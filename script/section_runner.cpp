@@ -43,10 +43,12 @@ int WalkSection(const char* file, const char* section, void* context, RawEntryHa
   int status = 0;
   for (char* name = keys; *name; name += strlen(name) + 1) {
     size_t length = strlen(name);
-    // A name that reaches the end of the list may have been cut to fit; running it under a
-    // shortened name could run another command, so it is dropped.
-    if (name + length + 1 == keys + kKeyListSize - 1) break;
     profile::GetString(ownSection, name, value, kEntryValueSize, ownFile);
+    // A name that reaches the end of the list may have been cut to fit: the profile functions
+    // report a list that fills the buffer exactly as they report a cut one. A name with a value
+    // is an entry of the section and runs; a cut name names none, and running it under its
+    // shortened name could run another command, so a name without a value there is dropped.
+    if (name + length + 1 == keys + kKeyListSize - 1 && !*value) break;
     ApplyQuoteRule(value);
     status = handler(name, value, context);
     TranscriptEntry(ownSection, name, value, status, SectionDepth - 1);

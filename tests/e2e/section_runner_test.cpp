@@ -51,15 +51,15 @@ TEST_F(SectionRunnerTest, ValuesAreCutAfter255Characters) {
   EXPECT_EQ(Result("r", "v256"), std::string(255, 'b'));
 }
 
-// The key names of a section, each with its NUL, fit when they take at most 2046 bytes (the
-// list's closing NUL and the profile functions' mark of a cut list take the rest of the 2048):
-// at 2046 the last entry runs, from 2047 on it does not, cut or whole, and nothing after it.
-TEST_F(SectionRunnerTest, KeyListHoldsNamesOfUpTo2046Bytes) {
+// The key names of a section, each with its NUL, and the list's closing NUL fit in 2048 bytes:
+// names of 2047 bytes all run. From 2048 on the last name is cut to fit and does not run, nor
+// does anything after it.
+TEST_F(SectionRunnerTest, KeyListHoldsNamesOf2047Bytes) {
   struct Case {
     size_t namesBytes;  // every name with its NUL
     bool lastRuns;
   };
-  const Case cases[] = {{2045, true}, {2046, true}, {2047, false}, {2048, false}, {2100, false}};
+  const Case cases[] = {{2046, true}, {2047, true}, {2048, false}, {2100, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.namesBytes);
     DeleteFileA(results_.c_str());

@@ -96,22 +96,30 @@ TEST_F(SectionRunnerTest, KeysBeyondTheListBufferAreNotRun) {
   EXPECT_LT(recorded.keys.size(), 100u);
 }
 
-// As on Windows: names that take at most 2046 bytes with their NULs all run; from 2047 on, the
-// name that reaches the end of the list is dropped, whole or cut.
-TEST_F(SectionRunnerTest, KeyListBoundaryIs2046BytesOfNames) {
-  for (size_t namesBytes : {size_t{2045}, size_t{2046}, size_t{2047}, size_t{2048}}) {
-    SCOPED_TRACE(namesBytes);
+// The names with their NULs and the list's closing NUL fit 2048 bytes: up to there every entry
+// runs. A name cut to fit names no entry and is dropped, and so is a name at the end of the list
+// whose entry has no value there, since it cannot be told from a cut one.
+TEST_F(SectionRunnerTest, KeyListHoldsNamesOf2047Bytes) {
+  struct Case {
+    size_t namesBytes;  // every name with its NUL
+    const char* lastValue;
+    bool lastRuns;
+  };
+  const Case cases[] = {{2045, "v", true}, {2046, "", true},   {2047, "v", true},
+                        {2047, "", false}, {2048, "v", false}, {2100, "v", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.namesBytes << " '" << c.lastValue << "'");
     // 180 names of 10 characters (11 bytes), then one that makes up the rest.
     std::ostringstream script;
     script << "[s]\n";
     for (int i = 0; i < 180; ++i) script << "k" << (100000000 + i) << "=v\n";
-    const std::string last(namesBytes - 180 * 11 - 1, 'z');
-    script << last << "=v\n";
+    const std::string last(c.namesBytes - 180 * 11 - 1, 'z');
+    script << last << "=" << c.lastValue << "\n";
     WriteScript(script.str());
     Recorded recorded;
     EXPECT_EQ(ForEachEntry(ScriptPath.c_str(), "s", recorded, Record), 0);
     ASSERT_GE(recorded.keys.size(), 180u);
-    EXPECT_EQ(recorded.keys.size(), namesBytes <= 2046 ? 181u : 180u);
+    EXPECT_EQ(recorded.keys.size(), c.lastRuns ? 181u : 180u);
     if (recorded.keys.size() == 181u) EXPECT_EQ(recorded.keys.back(), last);
   }
 }
