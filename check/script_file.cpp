@@ -97,9 +97,11 @@ size_t EntriesWalked(const Section& section) {
   size_t used = 0;
   for (size_t i = 0; i < section.entries.size(); ++i) {
     size_t length = strnlen(section.entries[i].key.c_str(), section.entries[i].key.size());
-    // A name is run when its NUL lies before the last two bytes of the list: one that ends just
-    // there may have been cut to fit, and the runner cannot tell.
-    if (length == 0 || used + length + 2 >= kKeyListSize) return i;
+    // A name is run when it fits whole with its NUL and the list's closing NUL. One that ends
+    // just there could also be a cut name, so the runner runs it only when its entry has a value.
+    if (length == 0 || used + length + 2 > kKeyListSize) return i;
+    if (used + length + 2 == kKeyListSize && FirstOfKey(section, section.entries[i]).value.empty())
+      return i;
     used += length + 1;
   }
   return section.entries.size();

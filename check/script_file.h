@@ -57,7 +57,8 @@ const Entry* FindEntry(const Section& section, const char* key);
 
 // How many of the section's entries a walk of it reaches: the key list ends at an entry without
 // a key, and the runner drops the first name that does not fit whole in its key-list buffer
-// (with the room for its NUL and the list's closing NUL).
+// (with the room for its NUL and the list's closing NUL), and one that fills it exactly whose
+// entry has no value.
 size_t EntriesWalked(const Section& section);
 // The bytes the section's key list needs: every name with its NUL, and the closing NUL.
 size_t KeyListBytes(const Section& section);

@@ -329,18 +329,21 @@ int CountEntry(const char*, const char*, int& count) {
 }
 
 TEST_F(KeyListTest, TheCheckerStopsWhereTheRunnerStops) {
-  for (int last = 1; last <= 12; ++last) {
-    // 51 keys of 39 characters take 2040 bytes; the last key's length moves the list's end
-    // across the 2048-byte buffer's last bytes.
-    std::string text = "[s]\n";
-    for (int i = 0; i < 51; ++i)
-      text += "key_" + std::string(31, 'x') + std::to_string(1000 + i) + "=v\n";
-    text += std::string(last, 'z') + "=v\nafter=v\n";
-    WriteScript(text);
-    int ran = 0;
-    ForEachEntry(ScriptPath.c_str(), "s", ran, CountEntry);
-    check::ScriptFile script(text);
-    EXPECT_EQ(check::EntriesWalked(*script.Find("s")), static_cast<size_t>(ran)) << "last " << last;
+  for (const char* value : {"v", ""}) {
+    for (int last = 1; last <= 12; ++last) {
+      // 51 keys of 39 characters take 2040 bytes; the last key's length moves the list's end
+      // across the 2048-byte buffer's last bytes.
+      std::string text = "[s]\n";
+      for (int i = 0; i < 51; ++i)
+        text += "key_" + std::string(31, 'x') + std::to_string(1000 + i) + "=v\n";
+      text += std::string(last, 'z') + "=" + value + "\nafter=v\n";
+      WriteScript(text);
+      int ran = 0;
+      ForEachEntry(ScriptPath.c_str(), "s", ran, CountEntry);
+      check::ScriptFile script(text);
+      EXPECT_EQ(check::EntriesWalked(*script.Find("s")), static_cast<size_t>(ran))
+          << "last " << last << " value '" << value << "'";
+    }
   }
 }
 
