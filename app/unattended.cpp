@@ -4,6 +4,7 @@
 #include "dialogs/dialog_answers.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/launch.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ bool BeginUnattended() {
   RestartNeeded = false;
   if (Setting(kAnswersVariable, path)) {
     DeferRestarts = true;
+    shell::AllowErrorUi(false);
     if (!sys::OpenFileExist(path, answers, sizeof answers)) return false;
   }
   bool record = Setting(kRecordVariable, path);
@@ -51,5 +53,6 @@ int EndUnattended(int status) {
   delete Answers;
   Answers = nullptr;
   DeferRestarts = false;
+  shell::AllowErrorUi(true);
   return code;
 }

@@ -1,10 +1,11 @@
 // Unattended installs and recorded answers, chosen by the environment:
 //
-//   TALLOW_ANSWERS  an answers file (dialogs/answered_dialogs.h): no dialog is shown, "reboot",
-//                   "restart" and "shutdown" restart nothing, and the exit code tells the
-//                   outcome (below). The name is looked for as the script is.
+//   TALLOW_ANSWERS  an answers file (dialogs/dialog_answers.h): no dialog is shown, not even the
+//                   shell's box for a file it cannot start, "reboot", "restart" and "shutdown"
+//                   restart nothing, and the exit code tells the outcome (below). The name is
+//                   looked for as the script is.
 //   TALLOW_RECORD   the answers of the run's dialogs are written into this file, ready to replay
-//                   (dialogs/recorded_dialogs.h). A name without a directory is taken in the
+//                   (dialogs/dialog_answers.h). A name without a directory is taken in the
 //                   current directory.
 //
 // Without them nothing changes: dialogs are shown, restarts happen and the exit code is 0.

@@ -21,6 +21,10 @@ constexpr uint32_t kStillActive = 259;
 bool Execute(WindowHandle owner, const char* file, const char* parameters, const char* directory,
              ProcessHandle* process);
 
+// Whether the shell may report a file it cannot start in a message box of its own: yes by
+// default; an unattended run says no (SEE_MASK_FLAG_NO_UI), since nobody is there to close it.
+void AllowErrorUi(bool allow);
+
 // GetExitCodeProcess: kStillActive while the process runs. False for a null handle or when the
 // code cannot be read.
 bool GetExitCode(ProcessHandle process, uint32_t* code);

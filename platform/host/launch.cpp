@@ -139,6 +139,9 @@ long ElapsedMs(const timespec& start) {
 
 }  // namespace
 
+// The host shows no message of its own.
+void AllowErrorUi(bool) {}
+
 bool Execute(WindowHandle, const char* file, const char* parameters, const char* directory,
              ProcessHandle* process) {
   *process = nullptr;

@@ -8,13 +8,23 @@
 #include "platform/win32/handle_cast.h"
 
 namespace shell {
+namespace {
+
+bool ErrorUiAllowed = true;
+
+}  // namespace
+
+void AllowErrorUi(bool allow) {
+  ErrorUiAllowed = allow;
+}
 
 bool Execute(WindowHandle owner, const char* file, const char* parameters, const char* directory,
              ProcessHandle* process) {
   SHELLEXECUTEINFOA info;
   ZeroMemory(&info, sizeof info);
   info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.fMask =
+      ErrorUiAllowed ? SEE_MASK_NOCLOSEPROCESS : SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
   info.hwnd = ToHwnd(owner);
   info.lpVerb = nullptr;
   info.lpFile = file;

@@ -7,12 +7,11 @@
 // windows.h first: tlhelp32.h needs its types.
 #include <tlhelp32.h>
 
-#include <atomic>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "tests/e2e/installer_run.h"
+#include "tests/e2e/shell_error_box.h"
 
 namespace e2e {
 namespace {
@@ -35,35 +34,6 @@ bool ProcessRunning(const char* exeName) {
   CloseHandle(snapshot);
   return found;
 }
-
-// The shell reports a file it cannot start in a message box of its own; nobody would click it
-// under Xvfb, so this closes each one while it lives, and counts them.
-class ShellErrorBoxCloser {
- public:
-  ShellErrorBoxCloser() : thread_([this] { Loop(); }) {}
-  ~ShellErrorBoxCloser() {
-    stop_ = true;
-    thread_.join();
-  }
-  int Closed() const { return closed_; }
-
- private:
-  void Loop() {
-    while (!stop_) {
-      HWND box = FindWindowA("#32770", "Error");
-      if (box) {
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-        for (int i = 0; i < 250 && IsWindow(box); ++i) Sleep(20);
-        ++closed_;
-      }
-      Sleep(20);
-    }
-  }
-
-  std::atomic<bool> stop_{false};
-  std::atomic<int> closed_{0};
-  std::thread thread_;
-};
 
 class LaunchTest : public InstallerTest {
  protected:

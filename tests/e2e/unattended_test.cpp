@@ -9,6 +9,7 @@
 
 #include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/installer_run.h"
+#include "tests/e2e/shell_error_box.h"
 
 namespace e2e {
 namespace {
@@ -115,6 +116,31 @@ TEST_F(UnattendedTest, ExitCodeTellsTheOutcomeOnlyWhenUnattended) {
     EXPECT_EQ(Result("run", c.section), "1");
   }
   EXPECT_EQ(Result("run", "asked"), kMissing);
+}
+
+// Unattended, the shell reports a file it cannot start in no box of its own: nobody would be
+// there to close it, and the deployment would wait for ever. Run by a person, it still does.
+TEST_F(UnattendedTest, ShellShowsNoErrorBoxWhenUnattended) {
+  const std::string longFile = "C:\\" + std::string(296, 'f') + ".exe";
+  std::string script = WriteScript("[main]\nrun=" + scratch_.File("missing.exe") +
+                                   "\nstart=" + longFile + "\n^$RESULTS{run}went_on=1\n");
+  WriteFileBytes(scratch_.File("answers.ini"), "");
+  for (bool unattended : {true, false}) {
+    SCOPED_TRACE(unattended ? "unattended" : "run by a person");
+    DeleteFileA(results_.c_str());
+    ShellErrorBoxCloser closer;
+    RunOutcome outcome;
+    if (unattended) {
+      ScopedVariable answers(kAnswersVariable, scratch_.File("answers.ini"));
+      outcome = RunProgram(BuiltProgram("tallow.exe"), {script}, scratch_.path());
+    } else {
+      outcome = RunProgram(BuiltProgram("tallow.exe"), {script}, scratch_.path());
+    }
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 0u);
+    EXPECT_EQ(Result("run", "went_on"), "1");
+    EXPECT_EQ(closer.Closed() > 0, !unattended);
+  }
 }
 
 // A small product: the language chooser, then a page whose text field names where a file goes.
