@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/command_line.h"
+
 namespace e2e {
 
 namespace {
@@ -32,12 +34,6 @@ void RemoveTree(const std::string& dir) {
     FindClose(search);
   }
   RemoveDirectoryA(dir.c_str());
-}
-
-// Quotes an argument the way the C runtime's argument splitting undoes.
-std::string QuoteArgument(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
-  return "\"" + arg + "\"";
 }
 
 std::string TestName() {
@@ -157,8 +153,8 @@ bool WaitPumping(HANDLE object, DWORD timeoutMs) {
 
 bool StartProgram(const std::string& exe, const std::vector<std::string>& args,
                   const std::string& workDir, PROCESS_INFORMATION* process) {
-  std::string commandLine = QuoteArgument(exe);
-  for (const std::string& arg : args) commandLine += " " + QuoteArgument(arg);
+  std::string commandLine = cmdline::QuoteArgument(exe);
+  for (const std::string& arg : args) commandLine += " " + cmdline::QuoteArgument(arg);
   std::vector<char> writable(commandLine.begin(), commandLine.end());
   writable.push_back('\0');
 

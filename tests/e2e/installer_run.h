@@ -69,7 +69,7 @@ struct RunOutcome {
 // blocking them. False when the time-out passed first.
 bool WaitPumping(HANDLE object, DWORD timeoutMs);
 
-// Starts `exe` with `args` (quoted when they hold blanks) in `workDir` (the caller's current
+// Starts `exe` with `args` (each quoted to reach it whole) in `workDir` (the caller's current
 // directory when empty) without waiting for it; the caller closes both handles. False when it
 // did not start.
 bool StartProgram(const std::string& exe, const std::vector<std::string>& args,
