@@ -105,10 +105,11 @@ bool Candidates(const Context& context, const std::string& resid, std::vector<st
     std::vector<std::string> values;
     if (!context.KnownValues(name, &values)) return false;
     names->push_back(name);
+    // Counted before they are made: a script may assign a variable a hundred thousand values.
+    if (!out->empty() && values.size() > kMaxCandidates / out->size()) return false;
     std::vector<std::string> grown;
     for (const std::string& c : *out)
       for (const std::string& v : values) grown.push_back(c + v);
-    if (grown.size() > kMaxCandidates) return false;
     out->swap(grown);
     at = close + 1;
   }
