@@ -56,7 +56,9 @@ std::string MciReply(const char* command) {
   HMODULE winmm = LoadLibraryA("winmm.dll");
   if (!winmm) return "";
   using SendString = DWORD(WINAPI*)(LPCSTR, LPSTR, UINT, HWND);
-  auto send = reinterpret_cast<SendString>(GetProcAddress(winmm, "mciSendStringA"));
+  // Through the generic function type, which any function pointer may be cast to and from.
+  auto send = reinterpret_cast<SendString>(
+      reinterpret_cast<void (*)()>(GetProcAddress(winmm, "mciSendStringA")));
   char reply[1024] = "";
   if (!send || send(command, reply, sizeof reply, nullptr) != 0) reply[0] = '\0';
   FreeLibrary(winmm);

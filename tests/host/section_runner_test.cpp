@@ -120,7 +120,9 @@ TEST_F(SectionRunnerTest, KeyListHoldsNamesOf2047Bytes) {
     EXPECT_EQ(ForEachEntry(ScriptPath.c_str(), "s", recorded, Record), 0);
     ASSERT_GE(recorded.keys.size(), 180u);
     EXPECT_EQ(recorded.keys.size(), c.lastRuns ? 181u : 180u);
-    if (recorded.keys.size() == 181u) EXPECT_EQ(recorded.keys.back(), last);
+    if (recorded.keys.size() == 181u) {
+      EXPECT_EQ(recorded.keys.back(), last);
+    }
   }
 }
 
