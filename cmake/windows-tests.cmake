@@ -23,7 +23,7 @@ endif()
 
 # One Wine prefix for the whole run, inside the build tree, with one persistent server.
 set(TALLOW_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-set(TALLOW_WINE_ENV "WINEPREFIX=${TALLOW_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+set(TALLOW_WINE_ENV "WINEPREFIX=${TALLOW_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=")
 add_test(NAME wine_prefix_up
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/wine/prefix-up.sh ${TALLOW_WINEPREFIX} ${TALLOW_WINE64})
 set_tests_properties(wine_prefix_up PROPERTIES FIXTURES_SETUP wine)

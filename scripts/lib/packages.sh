@@ -37,6 +37,8 @@ ensure_packages() {
 }
 
 # Wine as the project uses it: the 64-bit loader called directly, quiet, without the .NET
-# and HTML engines that would be offered for download when a prefix is made.
+# and HTML engines that would be offered for download when a prefix is made, and without the
+# menu builder, which copies every Start Menu shortcut into the Linux desktop's menus and lives
+# on holding the output of whatever started it.
 WINE=/usr/lib/wine/wine64
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="

@@ -6,7 +6,7 @@
 set -eu
 prefix=$1
 wine64=${2:-/usr/lib/wine/wine64}
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 if [ ! -x "$wine64" ]; then
   echo "prefix-up.sh: no Wine loader $wine64 (the 32-bit lane: run scripts/setup-wine32)" >&2
   exit 1
