@@ -213,8 +213,8 @@ bool RegKeyExists(HKEY root, const std::string& subkey, REGSAM view) {
   return true;
 }
 
-bool RegReadValue(HKEY root, const std::string& subkey, const char* name, DWORD* type,
-                  std::string* data, REGSAM view) {
+bool RegReadRawValue(HKEY root, const std::string& subkey, const char* name, DWORD* type,
+                     std::string* data, REGSAM view) {
   HKEY key;
   if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS) {
     return false;
@@ -225,6 +225,12 @@ bool RegReadValue(HKEY root, const std::string& subkey, const char* name, DWORD*
   RegCloseKey(key);
   if (result != ERROR_SUCCESS) return false;
   data->assign(buffer, size);
+  return true;
+}
+
+bool RegReadValue(HKEY root, const std::string& subkey, const char* name, DWORD* type,
+                  std::string* data, REGSAM view) {
+  if (!RegReadRawValue(root, subkey, name, type, data, view)) return false;
   if ((*type == REG_SZ || *type == REG_EXPAND_SZ) && !data->empty() && data->back() == '\0') {
     data->pop_back();
   }

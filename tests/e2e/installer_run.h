@@ -91,6 +91,9 @@ std::string ReadProfile(const std::string& file, const char* section, const char
 // installer under test, so that a test reads and prepares what the installer sees. The views
 // differ only under HKLM\Software.
 bool RegKeyExists(HKEY root, const std::string& subkey, REGSAM view = InstallerView());
+// The value's type and bytes exactly as stored (a string with its terminating zero, if any).
+bool RegReadRawValue(HKEY root, const std::string& subkey, const char* name, DWORD* type,
+                     std::string* data, REGSAM view = InstallerView());
 // The value's type and raw bytes (a string without its terminating zero).
 bool RegReadValue(HKEY root, const std::string& subkey, const char* name, DWORD* type,
                   std::string* data, REGSAM view = InstallerView());

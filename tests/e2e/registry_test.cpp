@@ -11,20 +11,6 @@ std::string DwordBytes(DWORD number) {
   return std::string(reinterpret_cast<const char*>(&number), sizeof number);
 }
 
-// The value's type and every stored byte, a text's terminating zero included.
-bool RawValue(const std::string& subkey, const char* name, DWORD* type, std::string* data) {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return false;
-  char buffer[512];
-  DWORD size = sizeof buffer;
-  LONG result = RegQueryValueExA(key, name, nullptr, type, reinterpret_cast<BYTE*>(buffer), &size);
-  RegCloseKey(key);
-  if (result != ERROR_SUCCESS) return false;
-  data->assign(buffer, size);
-  return true;
-}
-
 void RegWriteRaw(const std::string& subkey, const char* name, DWORD type, const std::string& data) {
   HKEY key;
   ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
@@ -102,7 +88,7 @@ TEST_F(RegistryTest, StoredLengths) {
   for (const auto& e : expected) {
     DWORD type = 0;
     std::string data;
-    ASSERT_TRUE(RawValue(KeyPath(), e.name, &type, &data)) << e.name;
+    ASSERT_TRUE(RegReadRawValue(HKEY_CURRENT_USER, KeyPath(), e.name, &type, &data)) << e.name;
     EXPECT_EQ(type, e.type) << e.name;
     EXPECT_EQ(data, e.bytes) << e.name;
   }
@@ -132,7 +118,7 @@ TEST_F(RegistryTest, OtherTypesReadBackAsStored) {
   for (const auto& e : expected) {
     DWORD type = 0;
     std::string got;
-    ASSERT_TRUE(RawValue(KeyPath(), e.first, &type, &got)) << e.first;
+    ASSERT_TRUE(RegReadRawValue(HKEY_CURRENT_USER, KeyPath(), e.first, &type, &got)) << e.first;
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << e.first;
     EXPECT_EQ(got, e.second + std::string(1, '\0')) << e.first;
   }
