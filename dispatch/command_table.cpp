@@ -122,6 +122,8 @@ const CommandRow kCommandTable[] = {
 
 bool Passes(const CommandRow& row, const char* key) {
   if (row.test == KeyTest::kSign) return key[0] == row.word[0];
+  // Every entry is matched against the rows in turn, and most rows differ at the first letter.
+  if (AsciiLower(key[0]) != AsciiLower(row.word[0])) return false;
   return StartsWithNoCase(key, row.word, strlen(row.word));
 }
 

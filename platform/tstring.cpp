@@ -122,10 +122,12 @@ void TString::truncate(size_t length) {
   }
 }
 
+// memchr and memcpy rather than loops of our own: expanded texts run to tens of kilobytes and
+// are searched after every substitution, and the C library's versions are many times faster.
 size_t TString::find(char c, size_t from) const {
-  for (size_t i = from; i < size_; ++i)
-    if (data_[i] == c) return i;
-  return npos;
+  if (from >= size_) return npos;
+  const void* found = memchr(data_ + from, c, size_ - from);
+  return found ? static_cast<size_t>(static_cast<const char*>(found) - data_) : npos;
 }
 
 size_t TString::rfind(char c) const {
@@ -155,7 +157,8 @@ void AsciiLowerInPlace(char* text) {
 
 bool StartsWithNoCase(const char* text, const char* word, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    if (text[i] == '\0' || AsciiLower(text[i]) != AsciiLower(word[i])) return false;
+    char a = text[i], b = word[i];
+    if (a == '\0' || (a != b && AsciiLower(a) != AsciiLower(b))) return false;
   }
   return true;
 }
@@ -168,9 +171,12 @@ bool EqualsNoCase(const char* a, const char* b) {
 }
 
 void CopyTruncated(char* dest, size_t size, const char* source) {
-  size_t i = 0;
-  for (; i + 1 < size && source[i]; ++i) dest[i] = source[i];
-  dest[i] = '\0';
+  if (size == 0) return;
+  // memchr stops at the first NUL, so a source shorter than the buffer is not read past its end.
+  const void* end = memchr(source, '\0', size - 1);
+  size_t length = end ? static_cast<size_t>(static_cast<const char*>(end) - source) : size - 1;
+  memmove(dest, source, length);
+  dest[length] = '\0';
 }
 
 void FormatInt(char* out, int value) {
