@@ -3,13 +3,15 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include <string>
 #include <vector>
 
 namespace check {
 
-size_t EditDistance(const std::string& a, const std::string& b);
+// The distance, or `limit` as soon as it is known to be at least `limit`.
+size_t EditDistance(const std::string& a, const std::string& b, size_t limit = SIZE_MAX);
 
 // The command word (from the command table) that the key most likely meant: the word nearest
 // any beginning of the key of about the word's length.

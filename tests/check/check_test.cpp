@@ -13,6 +13,7 @@
 
 #include "../host/script_fixture.h"
 #include "check/checker.h"
+#include "check/nearest.h"
 #include "check/pe_resources.h"
 #include "check/script_file.h"
 #include "pe_image.h"
@@ -345,6 +346,34 @@ TEST_F(KeyListTest, TheCheckerStopsWhereTheRunnerStops) {
           << "last " << last << " value '" << value << "'";
     }
   }
+}
+
+TEST(NearestTest, DistancesIgnoreCaseAndStopAtTheLimit) {
+  struct Case {
+    const char* a;
+    const char* b;
+    size_t limit;
+    size_t expected;
+  } cases[] = {
+      {"install", "INSTALL", SIZE_MAX, 0},
+      {"instal_files", "install_files", SIZE_MAX, 1},
+      {"", "abc", SIZE_MAX, 3},
+      {"kitten", "sitting", SIZE_MAX, 3},
+      {"kitten", "sitting", 3, 3},
+      {"kitten", "sitting", 2, 2},
+      {"a", "abcdefgh", 4, 4},
+      {"abcdef", "uvwxyz", 4, 4},
+      {"abcdef", "abcdeg", 4, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(check::EditDistance(c.a, c.b, c.limit), c.expected) << c.a << " / " << c.b;
+  }
+  // The first nearest candidate wins; none is offered when all are too far.
+  EXPECT_EQ(check::NearestName("instal_files", {"main", "install_file", "install_files"}),
+            "install_files");
+  EXPECT_EQ(check::NearestName("instal_files", {"main", "instal_filex", "instal_filey"}),
+            "instal_filex");
+  EXPECT_EQ(check::NearestName("main", {"options", "finish"}), "");
 }
 
 }  // namespace
