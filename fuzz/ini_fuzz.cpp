@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/drive_root.h"
 #include "platform/host/host_platform.h"
 #include "platform/host/ini_document.h"
 #include "platform/profile.h"
@@ -53,7 +54,16 @@ void ReadThroughService(const char* section, const char* key) {
   }
 }
 
+// Drive C:, an empty directory on the disk: the file lives in memory, above it.
+fuzz::DriveRoot* Root = nullptr;
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Root = new fuzz::DriveRoot({}, {});
+  Check(Root->ok(), "cannot make a directory for drive C:");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
@@ -61,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(ini.text() == text, "the document does not keep its text");
 
   host::ResetPlatform();
+  host::MapDrive('C', Root->path());
   host::UseMemoryFiles(true);
-  host::SetMemoryFile(kFile, text);
+  Check(host::SetMemoryFile(kFile, text), "the input cannot be put in memory");
 
   // Section names as the parse found them, in the order of their headers.
   std::vector<std::string> names;

@@ -1,9 +1,10 @@
 // A whole script, run from its start section as tallow-run runs it: the input is the script,
 // C:\tallow\setup.ini, and the start section is "main".
 //
-// The script and every profile file it writes are memory files (host_platform.h), so a run
-// reads no disk for its own entries; with TALLOW_FUZZ_DISK=1 in the environment the script is a
-// file on the disk instead, as tallow-run has it (for comparing the two). Drive C: is a
+// Drive C: is in memory (memory files, host_platform.h): the script and every file the run
+// reads, writes, copies or deletes live in a tree taken from the disk, so a run makes almost no
+// system calls and no run changes the disk; with TALLOW_FUZZ_DISK=1 in the environment the run
+// works on the disk instead, as tallow-run does (for comparing the two). Drive C: is a
 // directory with the runner's layout (C:\tallow, C:\WINDOWS\SYSTEM32) and two programs to start
 // (C:\tallow\setup.exe, C:\WINDOWS\notepad.exe), rebuilt whenever a run changed it, the registry
 // starts empty and the platform afresh, so an input does the same each time it runs. Programs the

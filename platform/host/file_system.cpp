@@ -15,17 +15,11 @@
 #include <vector>
 
 #include "platform/host/file_attributes.h"
+#include "platform/host/file_objects.h"
+#include "platform/host/memory_file_system.h"
+#include "platform/host/memory_files.h"
 #include "platform/host/sandbox.h"
 #include "platform/tstring.h"
-
-struct FileObject {
-  int fd;
-};
-
-struct FindObject {
-  std::vector<files::FindEntry> entries;
-  size_t next = 0;
-};
 
 namespace files {
 namespace {
@@ -37,27 +31,7 @@ bool HasWildcards(const std::string& name) {
 }
 
 bool AddEntry(FindObject* search, const char* name, const struct stat& info) {
-  files::FindEntry entry;
-  size_t length = strlen(name);
-  if (length >= sizeof entry.name) return false;
-  memcpy(entry.name, name, length + 1);
-  entry.attributes = host::internal::AttributesOf(info);
-  search->entries.push_back(entry);
-  return true;
-}
-
-// Windows lists a directory's "." and ".." first; the rest in name order here, so that runs
-// are repeatable.
-bool ListsBefore(const files::FindEntry& a, const files::FindEntry& b) {
-  auto rank = [](const char* name) {
-    return strcmp(name, ".") == 0 ? 0 : strcmp(name, "..") == 0 ? 1 : 2;
-  };
-  int ra = rank(a.name), rb = rank(b.name);
-  if (ra != rb) return ra < rb;
-  for (size_t i = 0;; ++i) {
-    char ca = AsciiLower(a.name[i]), cb = AsciiLower(b.name[i]);
-    if (ca != cb || !ca) return ca < cb;
-  }
+  return host::internal::AddFound(search, name, host::internal::AttributesOf(info));
 }
 
 void ListMatches(const Location& location, FindObject* search) {
@@ -80,7 +54,7 @@ void ListMatches(const Location& location, FindObject* search) {
     AddEntry(search, entry->d_name, info);
   }
   closedir(dir);
-  std::sort(search->entries.begin(), search->entries.end(), ListsBefore);
+  host::internal::SortFound(search);
 }
 
 bool StatEntry(const Location& location, struct stat* info) {
@@ -94,12 +68,18 @@ bool IsReadOnly(const struct stat& info) {
 }  // namespace
 
 FindHandle FindFirstEntry(const char* pattern, FindEntry* entry) {
+  FindObject* search = nullptr;
   Location location;
-  if (!host::internal::Resolve(pattern, &location) || location.name() == ".") return nullptr;
-  FindObject* search = new FindObject;
-  if (HasWildcards(location.name())) {
+  if (host::internal::MemoryFilesOn()) {
+    search = host::internal::FindInMemory(pattern);
+    if (!search) return nullptr;
+  } else if (!host::internal::Resolve(pattern, &location) || location.name() == ".") {
+    return nullptr;
+  } else if (HasWildcards(location.name())) {
+    search = new FindObject;
     ListMatches(location, search);
   } else {
+    search = new FindObject;
     struct stat info;
     if (StatEntry(location, &info) && (!location.directoryOnly() || S_ISDIR(info.st_mode)))
       AddEntry(search, location.name().c_str(), info);
@@ -122,12 +102,14 @@ void CloseFind(FindHandle search) {
 }
 
 bool MakeDirectory(const char* path) {
+  if (host::internal::MemoryFilesOn()) return host::internal::MakeDirectoryInMemory(path);
   Location location;
   if (!host::internal::Resolve(path, &location) || location.name() == ".") return false;
   return mkdirat(location.directory(), location.name().c_str(), 0777) == 0;
 }
 
 bool RemoveFile(const char* path) {
+  if (host::internal::MemoryFilesOn()) return host::internal::RemoveFileInMemory(path);
   Location location;
   struct stat info;
   if (!host::internal::Resolve(path, &location) || !location.Stat(&info)) return false;
@@ -139,6 +121,7 @@ bool RemoveFile(const char* path) {
 }
 
 bool RemoveEmptyDirectory(const char* path) {
+  if (host::internal::MemoryFilesOn()) return host::internal::RemoveDirectoryInMemory(path);
   Location location;
   struct stat info;
   if (!host::internal::Resolve(path, &location) || location.name() == "." ||
@@ -150,6 +133,7 @@ bool RemoveEmptyDirectory(const char* path) {
 }
 
 uint32_t ReadAttributes(const char* path) {
+  if (host::internal::MemoryFilesOn()) return host::internal::AttributesInMemory(path);
   Location location;
   struct stat info;
   if (!host::internal::Resolve(path, &location) || !StatEntry(location, &info))
@@ -158,16 +142,26 @@ uint32_t ReadAttributes(const char* path) {
 }
 
 FileHandle OpenForReading(const char* path) {
+  if (host::internal::MemoryFilesOn()) return host::internal::OpenInMemory(path);
   Location location;
   struct stat info;
   if (!host::internal::Resolve(path, &location) || !StatEntry(location, &info) ||
       S_ISDIR(info.st_mode))
     return nullptr;
   int fd = location.Open(O_RDONLY);
-  return fd < 0 ? nullptr : new FileObject{fd};
+  if (fd < 0) return nullptr;
+  FileObject* file = new FileObject;
+  file->fd = fd;
+  return file;
 }
 
 long ReadBytes(FileHandle file, void* buffer, size_t size) {
+  if (file->fd < 0) {
+    size_t count = std::min(size, file->bytes.size() - file->offset);
+    memcpy(buffer, file->bytes.data() + file->offset, count);
+    file->offset += count;
+    return static_cast<long>(count);
+  }
   for (;;) {
     ssize_t got = read(file->fd, buffer, size);
     if (got < 0 && errno == EINTR) continue;
@@ -176,16 +170,22 @@ long ReadBytes(FileHandle file, void* buffer, size_t size) {
 }
 
 bool Rewind(FileHandle file) {
+  if (file->fd < 0) {
+    file->offset = 0;
+    return true;
+  }
   return lseek(file->fd, 0, SEEK_SET) == 0;
 }
 
 void CloseFile(FileHandle file) {
   if (!file) return;
-  close(file->fd);
+  if (file->fd >= 0) close(file->fd);
   delete file;
 }
 
 CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrite) {
+  if (host::internal::MemoryFilesOn())
+    return host::internal::CopyToMemory(source, destination, overwrite);
   Location to;
   if (!host::internal::Resolve(destination, &to) || to.name() == ".")
     return CopyOutcome::kDestinationRefused;
@@ -219,6 +219,7 @@ CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrit
 }
 
 bool MakeTempFileIn(const char* directory, char* path) {
+  if (host::internal::MemoryFilesOn()) return host::internal::MakeTempFileInMemory(directory, path);
   Location location;
   if (!host::internal::Resolve(directory, &location)) return false;
   int folder = location.Open(O_RDONLY | O_DIRECTORY);
@@ -251,6 +252,7 @@ bool MakeTempFileIn(const char* directory, char* path) {
 }
 
 bool MoveReplacing(const char* from, const char* to) {
+  if (host::internal::MemoryFilesOn()) return host::internal::MoveInMemory(from, to);
   Location source;
   Location target;
   struct stat info;
@@ -272,8 +274,37 @@ bool MoveReplacing(const char* from, const char* to) {
 }  // namespace files
 
 namespace host {
+namespace internal {
+
+bool AddFound(FindObject* search, const char* name, unsigned attributes) {
+  files::FindEntry entry;
+  size_t length = strlen(name);
+  if (length >= sizeof entry.name) return false;
+  memcpy(entry.name, name, length + 1);
+  entry.attributes = attributes;
+  search->entries.push_back(entry);
+  return true;
+}
+
+void SortFound(FindObject* search) {
+  auto rank = [](const char* name) {
+    return strcmp(name, ".") == 0 ? 0 : strcmp(name, "..") == 0 ? 1 : 2;
+  };
+  std::sort(search->entries.begin(), search->entries.end(),
+            [&rank](const files::FindEntry& a, const files::FindEntry& b) {
+              int ra = rank(a.name), rb = rank(b.name);
+              if (ra != rb) return ra < rb;
+              for (size_t i = 0;; ++i) {
+                char ca = AsciiLower(a.name[i]), cb = AsciiLower(b.name[i]);
+                if (ca != cb || !ca) return ca < cb;
+              }
+            });
+}
+
+}  // namespace internal
 
 bool SetFileAttributes(const char* windowsPath, unsigned attributes) {
+  if (internal::MemoryFilesOn()) return internal::SetAttributesInMemory(windowsPath, attributes);
   internal::Location location;
   struct stat info;
   if (!internal::Resolve(windowsPath, &location) || !location.Stat(&info) || S_ISLNK(info.st_mode))

@@ -19,6 +19,8 @@
 
 #include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
+#include "platform/host/memory_files.h"
+#include "platform/host/memory_tree.h"
 #include "platform/host/sandbox.h"
 #include "platform/tstring.h"
 
@@ -58,17 +60,8 @@ bool ReadHeader(int fd, unsigned char* header, size_t size) {
   return true;
 }
 
-// How many fonts the file holds by its header; 0 when it does not look like a font.
-int CountFonts(const internal::Location& location) {
-  int fd = location.Open(O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return 0;
-  struct stat info;
-  unsigned char header[kSfntHeaderSize];
-  bool read =
-      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadHeader(fd, header, sizeof header);
-  close(fd);
-  if (!read) return 0;
-  const uint64_t size = static_cast<uint64_t>(info.st_size);
+// How many fonts a file of `size` bytes holds by its header; 0 when it does not look like a font.
+int CountFontsIn(const unsigned char* header, uint64_t size) {
   uint32_t tag = BigEndian32(header);
   if (tag == 0x00010000u || tag == 0x74727565u /* true */ || tag == 0x4F54544Fu /* OTTO */) {
     uint32_t tables = static_cast<uint32_t>(header[4]) << 8 | header[5];
@@ -80,6 +73,38 @@ int CountFonts(const internal::Location& location) {
     return count > 0 && count <= INT32_MAX && fits ? static_cast<int>(count) : 0;
   }
   return 0;
+}
+
+int CountFonts(const internal::Location& location) {
+  int fd = location.Open(O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return 0;
+  struct stat info;
+  unsigned char header[kSfntHeaderSize];
+  bool read =
+      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadHeader(fd, header, sizeof header);
+  close(fd);
+  return read ? CountFontsIn(header, static_cast<uint64_t>(info.st_size)) : 0;
+}
+
+// The font file's full path and how many fonts it adds, from the memory tree or the disk; false
+// when the path reaches nothing.
+bool Examine(const char* file, std::string* fullPath, int* fonts) {
+  *fonts = 0;
+  if (internal::MemoryFilesOn()) {
+    internal::MemoryPlace place;
+    if (!internal::ResolveInMemory(file, &place)) return false;
+    *fullPath = place.full.Text();
+    const std::string* bytes = place.directoryOnly ? nullptr : internal::MemoryFileBytes(place);
+    if (bytes && bytes->size() >= kSfntHeaderSize) {
+      *fonts = CountFontsIn(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
+    }
+    return true;
+  }
+  internal::Location location;
+  if (!internal::Resolve(file, &location)) return false;
+  *fullPath = location.fullPath().Text();
+  if (!location.directoryOnly()) *fonts = CountFonts(location);
+  return true;
 }
 
 }  // namespace
@@ -104,11 +129,10 @@ void ResetFonts() {
 namespace fonts {
 
 int Add(const char* file) {
-  host::internal::Location location;
+  std::string full;
   int added = 0;
-  if (host::internal::Resolve(file, &location) && !location.directoryOnly()) {
-    added = host::CountFonts(location);
-    for (int i = 0; i < added; ++i) host::State().loaded.push_back(location.fullPath().Text());
+  if (host::Examine(file, &full, &added)) {
+    for (int i = 0; i < added; ++i) host::State().loaded.push_back(full);
   }
   host::State().calls.push_back({host::FontCall::kAdd, file, added});
   return added;
@@ -116,11 +140,11 @@ int Add(const char* file) {
 
 // Removes one loaded font of the file, found by its full path without regard to case.
 bool Remove(const char* file) {
-  host::internal::Location location;
+  std::string full;
+  int fonts;
   bool removed = false;
-  if (host::internal::Resolve(file, &location)) {
+  if (host::Examine(file, &full, &fonts)) {
     std::vector<std::string>& loaded = host::State().loaded;
-    std::string full = location.fullPath().Text();
     for (auto it = loaded.begin(); it != loaded.end(); ++it) {
       if (EqualsNoCase(it->c_str(), full.c_str())) {
         loaded.erase(it);

@@ -79,17 +79,18 @@ void SetRegistryKeyReadOnly(const char* path, bool readOnly);
 // Profile writes to this file (a Windows path) fail, as for a read-only file.
 void DenyProfileWrites(const char* windowsPath, bool deny);
 
-// Memory files: profile files, the script among them, kept in memory instead of on the disk, for
-// fuzzing and for tests that run many scripts. With memory files on, the profile service takes a
-// file from the disk the first time it is used (with whether it could be written there) and from
-// then on reads and writes it in memory only: nothing it writes reaches the disk. OpenFile finds
-// memory files too; the file commands (copy, delete, find-first, shortcuts, fonts) see only the
-// disk. ResetPlatform turns memory files off, and turning them off forgets them.
+// Memory files: the mapped drives kept in memory instead of on the disk, for fuzzing and for
+// tests that run many scripts. With memory files on, every file service (profiles, copies,
+// deletions, searches, attributes, shortcuts, fonts, expansion, launches, OpenFile) works on a
+// tree in memory that takes each directory and file from the disk the first time it is reached
+// and from then on changes only in memory: nothing reaches the disk, and every outcome is the
+// disk's. Programs are recorded, never run (they need not be on the disk). ResetPlatform turns
+// memory files off, and turning them off forgets them.
 void UseMemoryFiles(bool use);
-// Puts a file in memory (its directory need not exist on the disk); false when memory files are
-// off or the path names no file.
+// Puts a file in memory, with any directories on its way that are missing; false when memory
+// files are off, the path names no file or a file stands where a directory would be.
 bool SetMemoryFile(const char* windowsPath, const std::string& text);
-// The text of a file in memory; false when it is not there.
+// The text of a file as memory files see it; false when there is no readable file there.
 bool GetMemoryFile(const char* windowsPath, std::string* text);
 
 // Shortcuts. The component model answers S_OK to the thread's first initialisation and S_FALSE

@@ -18,6 +18,8 @@
 
 #include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
+#include "platform/host/memory_files.h"
+#include "platform/host/memory_tree.h"
 #include "platform/host/sandbox.h"
 
 namespace host {
@@ -145,6 +147,17 @@ void AllowErrorUi(bool) {}
 bool Execute(WindowHandle, const char* file, const char* parameters, const char* directory,
              ProcessHandle* process) {
   *process = nullptr;
+  if (host::internal::MemoryFilesOn()) {
+    // A program in the memory tree need not be on the disk at all: it is only ever recorded.
+    host::internal::MemoryPlace place;
+    if (!host::internal::ResolveInMemory(WithoutQuotes(file).c_str(), &place) ||
+        place.directoryOnly || !place.node || place.node->directory) {
+      return false;
+    }
+    host::LaunchState().recorded.push_back(host::LaunchRecord{file, parameters, directory});
+    *process = reinterpret_cast<ProcessHandle>(new HostProcess{0, true, 0});
+    return true;
+  }
   host::internal::Location program;
   if (!host::internal::Resolve(WithoutQuotes(file).c_str(), &program) || !IsFile(program)) {
     return false;

@@ -1,18 +1,100 @@
 // The LZ expansion library on the host: paths resolved inside the sandbox, files handed to our
-// own SZDD reader.
+// own SZDD reader. With memory files on, the reader works on anonymous memory files (memfd)
+// holding a memory file's bytes, and a destination's bytes go into the memory tree when it is
+// closed.
 #include "platform/lz_expand.h"
 
+#include <errno.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <map>
+#include <string>
+
+#include "platform/file_system.h"
 #include "platform/host/lz_file.h"
+#include "platform/host/memory_files.h"
+#include "platform/host/memory_tree.h"
 #include "platform/host/sandbox.h"
 
 namespace lzx {
+namespace {
+
+// Destinations in the memory tree, by handle: the full path and a second descriptor of the
+// anonymous file that the reader writes.
+struct MemoryDestination {
+  std::string path;
+  int fd;
+};
+
+std::map<int, MemoryDestination>& MemoryDestinations() {
+  static std::map<int, MemoryDestination> destinations;
+  return destinations;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, std::string* bytes) {
+  if (lseek(fd, 0, SEEK_SET) != 0) return false;
+  char chunk[65536];
+  for (;;) {
+    ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    bytes->append(chunk, static_cast<size_t>(got));
+  }
+}
+
+int OpenInMemory(const char* path, unsigned style) {
+  host::internal::MemoryPlace place;
+  if (!host::internal::ResolveInMemory(path, &place) || place.name == ".")
+    return lz::kErrorBadInHandle;
+  if (style != kOpenRead && style != kOpenCreate) return lz::kErrorBadValue;
+  int fd = memfd_create("tallow-lz", MFD_CLOEXEC);
+  if (fd < 0) return lz::kErrorBadInHandle;
+  if (style == kOpenRead) {
+    const std::string* bytes = host::internal::MemoryFileBytes(place);
+    if (!bytes || !WriteAll(fd, *bytes) || lseek(fd, 0, SEEK_SET) != 0) {
+      close(fd);
+      return lz::kErrorBadInHandle;
+    }
+    return lz::AdoptDescriptor(fd, style);
+  }
+  // Windows will not open a read-only file for writing; the file is emptied when it opens.
+  bool refused = place.node && (place.node->attributes & files::kReadOnly);
+  int kept = refused ? -1 : dup(fd);
+  if (kept < 0 || !host::internal::WriteMemoryFile(place, std::string())) {
+    if (kept >= 0) close(kept);
+    close(fd);
+    return lz::kErrorBadInHandle;
+  }
+  int handle = lz::AdoptDescriptor(fd, style);
+  if (handle < 0) {
+    close(kept);
+    return handle;
+  }
+  fcntl(kept, F_SETFD, FD_CLOEXEC);
+  MemoryDestinations()[handle] = MemoryDestination{place.full.Text(), kept};
+  return handle;
+}
+
+}  // namespace
 
 static_assert(kOpenRead == lz::kOfRead && kOpenCreate == lz::kOfCreate, "LZOpenFileA styles");
 
 int Open(const char* path, unsigned style) {
+  if (host::internal::MemoryFilesOn()) return OpenInMemory(path, style);
   host::internal::Location location;
   if (!host::internal::Resolve(path, &location) || location.name() == ".")
     return lz::kErrorBadInHandle;
@@ -36,6 +118,17 @@ int32_t Copy(int source, int dest) {
 
 void Close(int handle) {
   lz::Close(handle);
+  auto found = MemoryDestinations().find(handle);
+  if (found == MemoryDestinations().end()) return;
+  // What the reader wrote goes into the memory tree, where the destination still is.
+  std::string bytes;
+  host::internal::MemoryPlace place;
+  if (ReadAll(found->second.fd, &bytes) &&
+      host::internal::ResolveInMemory(found->second.path.c_str(), &place)) {
+    host::internal::WriteMemoryFile(place, std::move(bytes));
+  }
+  close(found->second.fd);
+  MemoryDestinations().erase(found);
 }
 
 }  // namespace lzx

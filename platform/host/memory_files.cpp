@@ -1,10 +1,12 @@
-// Profile files in memory: a script run that touches no disk for its own entries, so that a
-// fuzzer or a test runs thousands of scripts a second and every run starts from the same files.
+// Memory files: a script run that touches no disk, so that a fuzzer or a test runs thousands of
+// scripts a second and every run starts from the same files. The files are the memory tree's
+// (memory_tree.h); profiles parsed from them are kept here by their full paths.
 #include "platform/host/memory_files.h"
 
 #include <unordered_map>
 
 #include "platform/host/host_platform.h"
+#include "platform/host/memory_tree.h"
 #include "platform/host/sandbox.h"
 #include "platform/tstring.h"
 
@@ -69,28 +71,47 @@ void KeepMemoryFile(const std::string& key, MemoryFile file) {
   Store().files.insert_or_assign(key, std::move(file));
 }
 
+void ForgetMemoryFile(const std::string& key) {
+  Store().files.erase(key);
+}
+
+void ForgetMemoryFiles() {
+  Store().files.clear();
+}
+
 void ResetMemoryFiles() {
   Store() = MemoryFiles();
+  ResetMemoryTree();
 }
 
 }  // namespace internal
 
 void UseMemoryFiles(bool use) {
   internal::Store().on = use;
-  if (!use) internal::Store().files.clear();
+  if (!use) {
+    internal::Store().files.clear();
+    internal::ResetMemoryTree();
+  }
 }
 
 bool SetMemoryFile(const char* windowsPath, const std::string& text) {
-  std::string key = internal::MemoryFileKey(windowsPath);
-  if (!internal::MemoryFilesOn() || key.empty()) return false;
-  internal::KeepMemoryFile(key, {std::make_shared<const IniDocument>(text), true});
-  return true;
+  if (!internal::MemoryFilesOn()) return false;
+  internal::MemoryPlace place;
+  internal::FullPath full;
+  if (!internal::MakeFullPath(windowsPath, &full) || full.directoryOnly || full.names.empty())
+    return false;
+  internal::FullPath directory = full;
+  directory.names.pop_back();
+  return internal::MakeMemoryDirectories(directory) &&
+         internal::ResolveInMemory(windowsPath, &place) && internal::WriteMemoryFile(place, text);
 }
 
 bool GetMemoryFile(const char* windowsPath, std::string* text) {
-  const internal::MemoryFile* file = internal::FindMemoryFile(internal::MemoryFileKey(windowsPath));
-  if (!file) return false;
-  *text = file->document->text();
+  internal::MemoryPlace place;
+  if (!internal::MemoryFilesOn() || !internal::ResolveInMemory(windowsPath, &place)) return false;
+  const std::string* bytes = internal::MemoryFileBytes(place);
+  if (!bytes) return false;
+  *text = *bytes;
   return true;
 }
 

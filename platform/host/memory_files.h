@@ -1,4 +1,4 @@
-// The profile service's second store: profile files kept in memory by their full Windows path
+// Profile files parsed from the memory tree (memory_tree.h), kept by their full Windows paths
 // (see UseMemoryFiles in host_platform.h). Internal to the host platform.
 #pragma once
 
@@ -16,11 +16,13 @@ bool MemoryFilesOn();
 const std::string& MemoryFileKey(const char* windowsPath);
 struct MemoryFile {
   std::shared_ptr<const IniDocument> document;
-  bool writable = true;  // false for a file read from the disk where it could not be written
 };
 // The file kept under `key`, or null.
 const MemoryFile* FindMemoryFile(const std::string& key);
 void KeepMemoryFile(const std::string& key, MemoryFile file);
+// Drops a parsed file (its text stays in the memory tree), or all of them.
+void ForgetMemoryFile(const std::string& key);
+void ForgetMemoryFiles();
 void ResetMemoryFiles();
 
 }  // namespace internal

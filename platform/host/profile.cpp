@@ -21,11 +21,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/host/file_replace.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
 #include "platform/host/ini_document.h"
 #include "platform/host/memory_files.h"
+#include "platform/host/memory_tree.h"
 #include "platform/host/sandbox.h"
 #include "platform/tstring.h"
 
@@ -169,16 +171,21 @@ bool IsDeniedInMemory(const std::string& key) {
   return false;
 }
 
-// The memory file under `key`, taken from the disk when it is not in memory yet; null when it
-// is in neither.
+// A profile's path in the memory tree: a bare file name lives in the Windows directory.
+std::string ProfilePath(const char* file) {
+  if (strpbrk(file, "\\/:")) return file;
+  return internal::WindowsDirectory() + "\\" + file;
+}
+
+// The memory file under `key`, parsed from the memory tree when it is not kept yet; null when the
+// tree holds no readable file there.
 const internal::MemoryFile* KeptFile(const char* file, const std::string& key) {
   if (const internal::MemoryFile* kept = internal::FindMemoryFile(key)) return kept;
-  internal::Location location;
-  std::shared_ptr<const IniDocument> document;
-  if (!ResolveProfile(file, &location) || Load(location, &document) != LoadState::kLoaded) {
-    return nullptr;
-  }
-  internal::KeepMemoryFile(key, {std::move(document), CanReplace(location)});
+  internal::MemoryPlace place;
+  if (!internal::ResolveInMemory(ProfilePath(file).c_str(), &place)) return nullptr;
+  const std::string* bytes = internal::MemoryFileBytes(place);
+  if (!bytes) return nullptr;
+  internal::KeepMemoryFile(key, {std::make_shared<const IniDocument>(*bytes)});
   return internal::FindMemoryFile(key);
 }
 
@@ -248,29 +255,23 @@ std::string Edited(const IniDocument& ini, const char* section, const char* key,
                   : ini.WithValue(section, key, value);
 }
 
-// A write with memory files on: the file's first use takes it, and whether it could be written,
-// from the disk; the new text stays in memory.
+// A write with memory files on: the same outcomes as on the disk, in the memory tree.
 bool WriteToMemory(const char* file, const char* section, const char* key, const char* value) {
   std::string memoryKey = MemoryKey(file);
   if (memoryKey.empty() || !section || !*section || IsDeniedInMemory(memoryKey)) return false;
-  std::shared_ptr<const IniDocument> document;
-  bool writable = true;
-  if (const internal::MemoryFile* kept = internal::FindMemoryFile(memoryKey)) {
-    document = kept->document;
-    writable = kept->writable;
-  } else {
-    internal::Location location;
-    if (!ResolveProfile(file, &location) || Load(location, &document) == LoadState::kUnusable) {
-      return false;
-    }
-    writable = CanReplace(location);
-    if (document) internal::KeepMemoryFile(memoryKey, {document, writable});
-  }
-  if (!writable) return false;
+  internal::MemoryPlace place;
+  if (!internal::ResolveInMemory(ProfilePath(file).c_str(), &place)) return false;
+  // A directory or an unreadable file in the file's place can be neither read nor written.
+  if (place.node && (place.node->directory || !internal::MemoryFileBytes(place))) return false;
+  const internal::MemoryFile* kept = place.node ? KeptFile(file, memoryKey) : nullptr;
+  std::shared_ptr<const IniDocument> document = kept ? kept->document : nullptr;
   const IniDocument& ini = document ? *document : EmptyDocument();
   std::string text = Edited(ini, section, key, value);
   if (text == ini.text() && (document || !key || !value)) return true;
-  internal::KeepMemoryFile(memoryKey, {std::make_shared<const IniDocument>(std::move(text)), true});
+  if (place.node && (place.node->attributes & files::kReadOnly)) return false;
+  auto edited = std::make_shared<const IniDocument>(text);
+  if (!internal::WriteMemoryFile(place, std::move(text))) return false;
+  internal::KeepMemoryFile(memoryKey, {std::move(edited)});
   return true;
 }
 

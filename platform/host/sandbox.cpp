@@ -19,6 +19,8 @@
 
 #include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
+#include "platform/host/memory_files.h"
+#include "platform/host/memory_tree.h"
 #include "platform/tstring.h"
 
 namespace host {
@@ -216,9 +218,18 @@ void MapDrive(char letter, const std::string& directory) {
   std::string dir = directory;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   internal::State().drives[AsciiUpper(letter)] = dir;
+  internal::ForgetMemoryDrive(AsciiUpper(letter));
 }
 
 bool SetCurrentDirectory(const char* windowsPath) {
+  if (internal::MemoryFilesOn()) {
+    internal::MemoryPlace place;
+    if (!internal::ResolveInMemory(windowsPath, &place) || !place.node || !place.node->directory)
+      return false;
+    internal::State().current = place.full;
+    internal::State().current.directoryOnly = false;
+    return true;
+  }
   internal::Location location;
   struct stat info;
   if (!internal::Resolve(windowsPath, &location) || !location.Stat(&info) ||

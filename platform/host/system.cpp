@@ -19,6 +19,7 @@
 #include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
 #include "platform/host/memory_files.h"
+#include "platform/host/memory_tree.h"
 #include "platform/host/sandbox.h"
 #include "platform/messages.h"
 #include "platform/multimedia.h"
@@ -91,10 +92,13 @@ std::string Join(const std::string& directory, const char* name) {
 
 // OpenFile opens what it finds: a file, not a directory nor a link. The full path is reported.
 bool FindFile(const std::string& windowsPath, std::string* fullPath) {
-  internal::FullPath full;
-  if (internal::MemoryFilesOn() && internal::MakeFullPath(windowsPath.c_str(), &full) &&
-      internal::FindMemoryFile(internal::MemoryFileKey(windowsPath.c_str()))) {
-    *fullPath = full.Text();
+  if (internal::MemoryFilesOn()) {
+    internal::MemoryPlace place;
+    if (!internal::ResolveInMemory(windowsPath.c_str(), &place) || place.directoryOnly ||
+        !place.node || place.node->directory) {
+      return false;
+    }
+    *fullPath = place.full.Text();
     return true;
   }
   internal::Location location;

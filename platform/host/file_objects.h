@@ -1,0 +1,32 @@
+// What the host's file and search handles hold, for the disk and the memory tree alike.
+#pragma once
+
+#include <stddef.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+struct FileObject {
+  int fd = -1;        // a file on the disk, or -1 for a memory file
+  std::string bytes;  // a memory file's bytes as they were when it was opened
+  size_t offset = 0;
+};
+
+struct FindObject {
+  std::vector<files::FindEntry> entries;
+  size_t next = 0;
+};
+
+namespace host {
+namespace internal {
+
+// Adds an entry to a search; false when its name does not fit.
+bool AddFound(FindObject* search, const char* name, unsigned attributes);
+// Windows lists a directory's "." and ".." first; the rest in name order here, so that runs are
+// repeatable.
+void SortFound(FindObject* search);
+
+}  // namespace internal
+}  // namespace host

@@ -1,0 +1,185 @@
+// The file services on the memory tree. Each answers as its disk counterpart in file_system.cpp
+// does, so that a script behaves the same with memory files on or off.
+#include "platform/host/memory_file_system.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/host/file_attributes.h"
+#include "platform/host/memory_tree.h"
+#include "platform/paths.h"
+#include "platform/tstring.h"
+
+namespace host {
+namespace internal {
+namespace {
+
+constexpr unsigned kKeptAttributes = files::kReadOnly | files::kHidden | files::kSystem;
+
+unsigned AttributesOfNode(const MemoryNode& node) {
+  return (node.directory ? files::kDirectory : files::kArchive) | node.attributes;
+}
+
+bool IsReadOnly(const MemoryNode& node) {
+  return (node.attributes & files::kReadOnly) != 0;
+}
+
+// Whether `inner` is `outer` or lies below it.
+bool IsWithin(const FullPath& inner, const FullPath& outer) {
+  if (inner.drive != outer.drive || inner.names.size() < outer.names.size()) return false;
+  for (size_t i = 0; i < outer.names.size(); ++i) {
+    if (!EqualsNoCase(inner.names[i].c_str(), outer.names[i].c_str())) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FindObject* FindInMemory(const char* pattern) {
+  MemoryPlace place;
+  if (!ResolveInMemory(pattern, &place) || place.name == ".") return nullptr;
+  auto search = std::make_unique<FindObject>();
+  if (place.name.find_first_of("*?") != std::string::npos) {
+    // The root of a drive has no "." or ".." entries.
+    if (place.full.names.size() > 1) {
+      for (const char* dots : {".", ".."}) {
+        if (MatchesPattern(place.name, dots)) AddFound(search.get(), dots, files::kDirectory);
+      }
+    }
+    for (const auto& [name, node] : place.parent->entries) {
+      if (MatchesPattern(place.name, name.c_str()))
+        AddFound(search.get(), name.c_str(), AttributesOfNode(*node));
+    }
+    SortFound(search.get());
+  } else if (place.node && (!place.directoryOnly || place.node->directory)) {
+    AddFound(search.get(), place.name.c_str(), AttributesOfNode(*place.node));
+  }
+  return search.release();
+}
+
+bool MakeDirectoryInMemory(const char* path) {
+  MemoryPlace place;
+  if (!ResolveInMemory(path, &place) || place.name == "." || place.node) return false;
+  auto node = std::make_unique<MemoryNode>();
+  node->directory = true;
+  place.parent->entries.emplace(place.name, std::move(node));
+  return true;
+}
+
+bool RemoveFileInMemory(const char* path) {
+  MemoryPlace place;
+  if (!ResolveInMemory(path, &place) || !place.node) return false;
+  // Windows refuses to delete a read-only file or a directory this way.
+  if (place.node->directory || IsReadOnly(*place.node)) return false;
+  RemoveMemoryEntry(place);
+  return true;
+}
+
+bool RemoveDirectoryInMemory(const char* path) {
+  MemoryPlace place;
+  if (!ResolveInMemory(path, &place) || place.name == "." || !place.node ||
+      !place.node->directory || !LoadMemoryEntries(place) || !place.node->entries.empty())
+    return false;
+  RemoveMemoryEntry(place);
+  return true;
+}
+
+uint32_t AttributesInMemory(const char* path) {
+  MemoryPlace place;
+  if (!ResolveInMemory(path, &place) || !place.node) return files::kNoAttributes;
+  return AttributesOfNode(*place.node);
+}
+
+FileObject* OpenInMemory(const char* path) {
+  MemoryPlace place;
+  if (!ResolveInMemory(path, &place)) return nullptr;
+  const std::string* bytes = MemoryFileBytes(place);
+  if (!bytes) return nullptr;
+  FileObject* file = new FileObject;
+  file->bytes = *bytes;
+  return file;
+}
+
+files::CopyOutcome CopyToMemory(FileObject* source, const char* destination, bool overwrite) {
+  MemoryPlace to;
+  if (!ResolveInMemory(destination, &to) || to.name == ".")
+    return files::CopyOutcome::kDestinationRefused;
+  if (to.node && !overwrite) return files::CopyOutcome::kDestinationExists;
+  // Windows will not write over a read-only file or a directory.
+  if (to.node && (to.node->directory || IsReadOnly(*to.node)))
+    return files::CopyOutcome::kDestinationRefused;
+  std::string bytes;
+  files::CopyOutcome outcome = files::CopyOutcome::kCopied;
+  char buffer[64 * 1024];
+  for (;;) {
+    long got = files::ReadBytes(source, buffer, sizeof buffer);
+    if (got < 0) outcome = files::CopyOutcome::kFailed;
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  // What was read is written, as the disk keeps a copy that failed half way.
+  if (!WriteMemoryFile(to, std::move(bytes))) return files::CopyOutcome::kDestinationRefused;
+  return outcome;
+}
+
+bool MakeTempFileInMemory(const char* directory, char* path) {
+  MemoryPlace place;
+  if (!ResolveInMemory(directory, &place) || !place.node || !place.node->directory ||
+      !LoadMemoryEntries(place))
+    return false;
+  // As GetTempFileNameA: the prefix, up to four hex digits of a number, ".tmp".
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 0x10000; ++attempt) {
+    counter = (counter % 0xFFFF) + 1;
+    char name[16];
+    snprintf(name, sizeof name, "tlw%X.tmp", counter);
+    if (place.node->entries.count(name)) continue;
+    size_t length = strlen(directory);
+    bool separator = length > 0 && (directory[length - 1] == '\\' || directory[length - 1] == '/');
+    std::string full = std::string(directory) + (separator ? "" : "\\") + name;
+    if (full.size() >= sys::kMaxPath) return false;
+    place.node->entries.emplace(name, std::make_unique<MemoryNode>());
+    memcpy(path, full.c_str(), full.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+bool MoveInMemory(const char* from, const char* to) {
+  MemoryPlace source;
+  MemoryPlace target;
+  if (!ResolveInMemory(from, &source) || !source.node || source.name == "." ||
+      !ResolveInMemory(to, &target) || target.name == ".")
+    return false;
+  if (target.node == source.node) return true;
+  if (target.node && (target.node->directory || IsReadOnly(*target.node) || source.node->directory))
+    return false;
+  // A directory cannot move into itself.
+  if (source.node->directory && IsWithin(target.full, source.full)) return false;
+  if (source.node->directory) {
+    ForgetAllProfiles();
+  } else {
+    ForgetProfileOf(source.full);
+    ForgetProfileOf(target.full);
+  }
+  auto moving = source.parent->entries.find(source.name);
+  std::unique_ptr<MemoryNode> node = std::move(moving->second);
+  source.parent->entries.erase(moving);
+  target.parent->entries.erase(target.name);
+  target.parent->entries.emplace(target.name, std::move(node));
+  return true;
+}
+
+bool SetAttributesInMemory(const char* path, unsigned attributes) {
+  MemoryPlace place;
+  if (!ResolveInMemory(path, &place) || !place.node) return false;
+  place.node->attributes = attributes & kKeptAttributes;
+  return true;
+}
+
+}  // namespace internal
+}  // namespace host

@@ -1,0 +1,210 @@
+// The mapped drives as a tree in memory, copied from the disk as the tree is walked.
+#include "platform/host/memory_tree.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "platform/file_system.h"
+#include "platform/host/file_attributes.h"
+#include "platform/host/memory_files.h"
+#include "platform/tstring.h"
+
+namespace host {
+namespace internal {
+namespace {
+
+constexpr unsigned kKeptAttributes = files::kReadOnly | files::kHidden | files::kSystem;
+
+std::map<char, std::unique_ptr<MemoryNode>>& Roots() {
+  static std::map<char, std::unique_ptr<MemoryNode>> roots;
+  return roots;
+}
+
+// Reads a directory's entries from the disk, once: regular files and directories only.
+bool LoadDirectory(MemoryNode* node, const FullPath& path) {
+  if (node->loaded) return true;
+  Location location;
+  if (!Resolve(path.Text().c_str(), &location)) return false;
+  int fd = location.Open(O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return false;
+  }
+  while (const dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info;
+    if (fstatat(dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) continue;
+    auto child = std::make_unique<MemoryNode>();
+    child->directory = S_ISDIR(info.st_mode);
+    child->attributes = AttributesOf(info) & kKeptAttributes;
+    child->loaded = false;
+    node->entries.emplace(std::move(name), std::move(child));
+  }
+  closedir(dir);
+  node->loaded = true;
+  return true;
+}
+
+// The directory's entry named `name` exactly, or else without regard to ASCII case (the first in
+// the entries' order, which is the smallest name, as on the disk). Null when there is none.
+std::pair<const std::string, std::unique_ptr<MemoryNode>>* FindEntry(MemoryNode* directory,
+                                                                     const std::string& name) {
+  auto exact = directory->entries.find(name);
+  if (exact != directory->entries.end()) return &*exact;
+  for (auto& entry : directory->entries) {
+    if (EqualsNoCase(entry.first.c_str(), name.c_str())) return &entry;
+  }
+  return nullptr;
+}
+
+// The drive's root, read from the disk on first use; null when the drive is not mapped.
+MemoryNode* Root(char drive) {
+  auto& roots = Roots();
+  auto found = roots.find(drive);
+  if (found != roots.end()) return found->second.get();
+  auto root = std::make_unique<MemoryNode>();
+  root->directory = true;
+  root->loaded = false;
+  FullPath path;
+  path.drive = drive;
+  if (!LoadDirectory(root.get(), path)) return nullptr;
+  return roots.emplace(drive, std::move(root)).first->second.get();
+}
+
+}  // namespace
+
+bool ResolveInMemory(const char* windowsPath, MemoryPlace* place) {
+  *place = MemoryPlace();
+  if (!MakeFullPath(windowsPath, &place->full)) return false;
+  MemoryNode* directory = Root(place->full.drive);
+  if (!directory) return false;
+  place->directoryOnly = place->full.directoryOnly;
+  const std::vector<std::string>& names = place->full.names;
+  if (names.empty()) {
+    place->node = directory;
+    place->name = ".";
+    return true;
+  }
+  FullPath walked;
+  walked.drive = place->full.drive;
+  for (size_t i = 0; i + 1 < names.size(); ++i) {
+    auto* entry = FindEntry(directory, names[i]);
+    if (!entry || !entry->second->directory) return false;
+    walked.names.push_back(entry->first);
+    directory = entry->second.get();
+    if (!LoadDirectory(directory, walked)) return false;
+  }
+  place->parent = directory;
+  auto* entry = FindEntry(directory, names.back());
+  place->node = entry ? entry->second.get() : nullptr;
+  place->name = entry ? entry->first : names.back();
+  return true;
+}
+
+bool LoadMemoryEntries(const MemoryPlace& place) {
+  return place.node && place.node->directory && LoadDirectory(place.node, place.full);
+}
+
+const std::string* MemoryFileBytes(const MemoryPlace& place) {
+  MemoryNode* node = place.node;
+  if (!node || node->directory) return nullptr;
+  if (!node->loaded) {
+    node->loaded = true;
+    node->unreadable = true;
+    Location location;
+    int fd =
+        Resolve(place.full.Text().c_str(), &location) ? location.Open(O_RDONLY | O_NONBLOCK) : -1;
+    struct stat info;
+    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+      std::string bytes;
+      char chunk[65536];
+      for (;;) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+          node->unreadable = got < 0;
+          break;
+        }
+        bytes.append(chunk, static_cast<size_t>(got));
+      }
+      if (!node->unreadable) node->bytes = std::move(bytes);
+    }
+    if (fd >= 0) close(fd);
+  }
+  return node->unreadable ? nullptr : &node->bytes;
+}
+
+bool WriteMemoryFile(MemoryPlace& place, std::string bytes) {
+  if (!place.parent || place.directoryOnly) return false;
+  if (place.node && place.node->directory) return false;
+  if (!place.node) {
+    auto node = std::make_unique<MemoryNode>();
+    place.node = node.get();
+    place.parent->entries.emplace(place.name, std::move(node));
+  }
+  place.node->bytes = std::move(bytes);
+  place.node->loaded = true;
+  place.node->unreadable = false;
+  ForgetProfileOf(place.full);
+  return true;
+}
+
+bool MakeMemoryDirectories(const FullPath& directory) {
+  MemoryNode* node = Root(directory.drive);
+  if (!node) return false;
+  FullPath walked;
+  walked.drive = directory.drive;
+  for (const std::string& name : directory.names) {
+    auto* entry = FindEntry(node, name);
+    if (!entry) {
+      auto made = std::make_unique<MemoryNode>();
+      made->directory = true;
+      entry = &*node->entries.emplace(name, std::move(made)).first;
+    }
+    if (!entry->second->directory) return false;
+    walked.names.push_back(entry->first);
+    node = entry->second.get();
+    if (!LoadDirectory(node, walked)) return false;
+  }
+  return true;
+}
+
+void RemoveMemoryEntry(MemoryPlace& place) {
+  if (!place.parent || !place.node) return;
+  if (place.node->directory)
+    ForgetAllProfiles();
+  else
+    ForgetProfileOf(place.full);
+  place.parent->entries.erase(place.name);
+  place.node = nullptr;
+}
+
+void ForgetProfileOf(const FullPath& file) {
+  std::string key = file.Text();
+  for (char& c : key) c = AsciiUpper(c);
+  ForgetMemoryFile(key);
+}
+
+void ForgetAllProfiles() {
+  ForgetMemoryFiles();
+}
+
+void ResetMemoryTree() {
+  Roots().clear();
+}
+
+void ForgetMemoryDrive(char drive) {
+  Roots().erase(drive);
+}
+
+}  // namespace internal
+}  // namespace host

@@ -1,0 +1,219 @@
+// Memory files carry every file command, not only profiles: the same script, run on the disk and
+// then with memory files on, must give the same statuses and leave the same files, directories,
+// attributes, shortcuts, fonts and launches; and with memory files on, the disk stays as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "script_fixture.h"
+
+namespace {
+
+// Every entry below a directory, listed through the platform's own file services so that the
+// same walk reads the disk or the memory tree: path, attributes, and a file's bytes.
+void Describe(const std::string& directory, std::string* out) {
+  std::vector<std::string> subdirectories;
+  files::FindEntry entry;
+  FindHandle search = files::FindFirstEntry((directory + "\\*").c_str(), &entry);
+  for (bool more = search != nullptr; more; more = files::FindNextEntry(search, &entry)) {
+    std::string name = entry.name;
+    if (name == "." || name == "..") continue;
+    std::string path = directory + "\\" + name;
+    *out += path + " [" + std::to_string(entry.attributes) + "]";
+    if (entry.attributes & files::kDirectory) {
+      subdirectories.push_back(path);
+    } else if (FileHandle file = files::OpenForReading(path.c_str())) {
+      char buffer[4096];
+      std::string bytes;
+      for (long got; (got = files::ReadBytes(file, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<size_t>(got));
+      files::CloseFile(file);
+      *out += " " + std::to_string(bytes.size()) + " bytes: " + bytes.substr(0, 40);
+    } else {
+      *out += " unreadable";
+    }
+    *out += "\n";
+  }
+  files::CloseFind(search);
+  for (const std::string& subdirectory : subdirectories) Describe(subdirectory, out);
+}
+
+// Sections run in turn, each a family of file commands with its failures.
+constexpr const char* kScript =
+    "[copy]\n"
+    ":C:\\src\\*.*=C:\\app\\bin\n"
+    ":C:\\src\\sub\\*=C:\\app\\sub\n"
+    ":C:\\src\\PLAIN.TXT=C:\\app\n"
+    ":c:\\SRC\\readme.tx_=C:\\app\\doc\n"
+    "[copy_over_readonly]\n"
+    ":C:\\src\\plain.txt=C:\\locked\n"
+    "[copy_missing_source]\n"
+    ":C:\\nowhere\\*.txt=C:\\app\\none\n"
+    "[copy_into_file]\n"
+    ":C:\\src\\plain.txt=C:\\src\\plain.txt\n"
+    "[profiles]\n"
+    "^C:\\app\\app.ini{main}path=C:\\app\n"
+    "^app.ini{main}count=2\n"
+    "ini=more\n"
+    "^C:\\locked\\plain.txt{s}k=v\n"
+    "[more]\n"
+    "inifile=C:\\app\\bin\\plain.txt\n"
+    "section=added\n"
+    "k=v\n"
+    "[links]\n"
+    "&C:\\app\\bin\\plain.txt=C:\\app\\Plain.lnk\n"
+    "&C:\\app\\bin\\plain.txt=C:\\locked\\plain.txt\n"
+    "[fonts]\n"
+    "$Sample=C:\\src\\font.ttf\n"
+    "$Not a font=C:\\src\\plain.txt\n"
+    "[programs]\n"
+    "run=C:\\src\\setup.exe /s\n"
+    "start=\"C:\\src\\setup.exe\" two words\n"
+    "[missing_program]\n"
+    "run=C:\\src\\nothing.exe\n"
+    "[delete]\n"
+    "filedel=C:\\app\\sub\n"
+    "filedel=C:\\app\\bin\\*.txt\n"
+    "filedel=C:\\locked\\*.*\n"
+    "filedel=C:\\src\\hidden.txt\n"
+    "[exists]\n"
+    "^C:\\results.ini{r}<^C:\\app\\app.ini{main}path>=found\n";
+
+class MemoryTreeTest : public ScriptTest {
+ protected:
+  // The same start on the disk for every run: sources of each kind, a read-only file in the way.
+  void MakeSources() {
+    WriteFile("src/plain.txt", "plain text");
+    WriteFile("src/readonly.txt", "read-only");
+    WriteFile("src/hidden.txt", "hidden");
+    WriteFile("src/sub/inner.txt", "inner");
+    WriteFile("src/setup.exe", "");
+    std::string font("\x00\x01\x00\x00\x00\x01", 6);
+    WriteFile("src/font.ttf", font + std::string(40, '\0'));
+    WriteFile("src/readme.tx_", Compressed());
+    WriteFile("locked/plain.txt", "kept");
+    WriteScript(kScript);
+    ASSERT_TRUE(host::SetFileAttributes("C:\\src\\readonly.txt", files::kReadOnly));
+    ASSERT_TRUE(host::SetFileAttributes("C:\\src\\hidden.txt", files::kHidden));
+    ASSERT_TRUE(host::SetFileAttributes("C:\\locked\\plain.txt", files::kReadOnly));
+  }
+
+  // A small SZDD file (signature, mode 'A', missing last letter, length, and a stream of literal
+  // bytes with flag bytes of all ones) that expands to "compressed".
+  static std::string Compressed() {
+    std::string text = "compressed";
+    std::string bytes("SZDD\x88\xf0\x27\x33", 8);
+    bytes += 'A';
+    bytes += 't';
+    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(text.size() >> shift);
+    for (size_t i = 0; i < text.size(); i += 8) {
+      bytes += '\xff';
+      bytes += text.substr(i, 8);
+    }
+    return bytes;
+  }
+
+  // Runs every section of the script; their statuses and what the run left.
+  std::string RunAll() {
+    std::string outcome;
+    for (const char* section :
+         {"copy", "copy_over_readonly", "copy_missing_source", "copy_into_file", "profiles",
+          "links", "fonts", "programs", "missing_program", "delete", "exists"}) {
+      outcome += std::string(section) + " -> " + std::to_string(Run(section)) + "\n";
+    }
+    Describe("C:", &outcome);
+    for (const host::LaunchRecord& launch : host::RecordedLaunches())
+      outcome += "launched " + launch.file + " | " + launch.parameters + "\n";
+    for (const std::string& font : host::LoadedFonts()) outcome += "font " + font + "\n";
+    return outcome;
+  }
+};
+
+TEST_F(MemoryTreeTest, FileCommandsLeaveTheSameResultsInMemoryAsOnDisk) {
+  MakeSources();
+  std::string before;
+  Describe("C:", &before);
+  std::string onDisk = RunAll();
+
+  // A fresh start, the same sources, memory files on.
+  ReleaseScriptState();
+  host::ResetPlatform();
+  host_test::TempDir second;
+  root_ = second.path();
+  host::MapDrive('C', root_);
+  std::filesystem::create_directories(root_ + "/WINDOWS/SYSTEM32");
+  MakeSources();
+  ResetStartupState();
+  PrepareScriptState("C:\\tallow\\tallow.exe");
+  ScriptPath = "C:\\script.ini";
+  host::UseMemoryFiles(true);
+  std::string inMemory = RunAll();
+
+  EXPECT_EQ(onDisk, inMemory);
+  EXPECT_NE(onDisk.find("C:\\app\\doc\\readme.tx_ [32] 10 bytes: compressed"), std::string::npos)
+      << onDisk;
+  EXPECT_NE(onDisk.find("launched C:\\src\\setup.exe | /s"), std::string::npos) << onDisk;
+  EXPECT_NE(onDisk.find("C:\\app=found"), std::string::npos) << onDisk;
+
+  host::UseMemoryFiles(false);
+  std::string after;
+  Describe("C:", &after);
+  EXPECT_EQ(before, after) << "memory files wrote to the disk";
+}
+
+// Edges of the tree itself: a path through a file, a directory moved into itself, the drive's
+// root, names in other letter cases, a file put in memory below directories that do not exist.
+TEST_F(MemoryTreeTest, PathsAndMovesAnswerAsOnTheDisk) {
+  WriteFile("dir/file.txt", "x");
+  WriteFile("dir/sub/inner.txt", "y");
+  WriteFile("readonly.txt", "r");
+  ASSERT_TRUE(host::SetFileAttributes("C:\\readonly.txt", files::kReadOnly));
+  for (bool memory : {false, true}) {
+    SCOPED_TRACE(memory ? "memory" : "disk");
+    host::UseMemoryFiles(memory);
+    EXPECT_FALSE(files::MakeDirectory("C:\\dir\\file.txt\\new"));
+    EXPECT_FALSE(files::MakeDirectory("C:\\"));
+    EXPECT_FALSE(files::RemoveEmptyDirectory("C:\\dir"));
+    EXPECT_FALSE(files::RemoveFile("C:\\dir"));
+    EXPECT_EQ(files::ReadAttributes("c:\\DIR\\FILE.TXT"), files::kArchive);
+    EXPECT_EQ(files::ReadAttributes("C:\\dir\\missing"), files::kNoAttributes);
+    EXPECT_FALSE(files::MoveReplacing("C:\\dir", "C:\\dir\\sub\\moved"));
+    EXPECT_FALSE(files::MoveReplacing("C:\\dir", "C:\\dir\\file.txt"));
+    EXPECT_FALSE(files::MoveReplacing("C:\\dir\\file.txt", "C:\\READONLY.TXT"));
+    EXPECT_FALSE(files::RemoveFile("C:\\readonly.txt"));
+    FileHandle source = files::OpenForReading("C:\\dir\\file.txt");
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(files::CopyToFile(source, "C:\\readonly.txt", true),
+              files::CopyOutcome::kDestinationRefused);
+    EXPECT_EQ(files::CopyToFile(source, "C:\\dir\\sub\\inner.txt", false),
+              files::CopyOutcome::kDestinationExists);
+    EXPECT_EQ(files::CopyToFile(source, "C:\\dir\\copy.txt", false), files::CopyOutcome::kCopied);
+    files::CloseFile(source);
+    EXPECT_TRUE(files::RemoveFile("C:\\dir\\copy.txt"));
+    EXPECT_TRUE(files::MoveReplacing("C:\\dir\\FILE.txt", "C:\\dir\\sub\\moved.txt"));
+    EXPECT_EQ(files::ReadAttributes("C:\\dir\\file.txt"), files::kNoAttributes);
+    EXPECT_TRUE(files::MoveReplacing("C:\\dir\\sub\\moved.txt", "C:\\dir\\file.txt"));
+    EXPECT_TRUE(files::MakeDirectory("C:\\dir\\empty\\"));
+    EXPECT_TRUE(files::RemoveEmptyDirectory("C:\\dir\\EMPTY"));
+    char temp[sys::kMaxPath];
+    ASSERT_TRUE(files::MakeTempFileIn("C:\\dir", temp));
+    EXPECT_EQ(files::ReadAttributes(temp), files::kArchive);
+    EXPECT_TRUE(files::RemoveFile(temp));
+    EXPECT_TRUE(host::SetCurrentDirectory("c:\\dir\\SUB"));
+    EXPECT_EQ(files::ReadAttributes("inner.txt"), files::kArchive);
+    EXPECT_EQ(files::ReadAttributes("..\\..\\..\\dir"), files::kDirectory);
+    EXPECT_TRUE(host::SetCurrentDirectory("C:\\"));
+  }
+  host::UseMemoryFiles(true);
+  EXPECT_TRUE(host::SetMemoryFile("C:\\new\\deep\\file.ini", "[s]\nk=v\n"));
+  EXPECT_EQ(files::ReadAttributes("C:\\new\\deep"), files::kDirectory);
+  EXPECT_EQ(ReadIni("C:\\NEW\\deep\\file.ini", "s", "k"), "v");
+  EXPECT_TRUE(files::RemoveFile("C:\\new\\deep\\file.ini"));
+  EXPECT_EQ(ReadIni("C:\\new\\deep\\file.ini", "s", "k"), "") << "a deleted file is read empty";
+  host::UseMemoryFiles(false);
+  EXPECT_EQ(files::ReadAttributes("C:\\new"), files::kNoAttributes);
+}
+
+}  // namespace
