@@ -51,11 +51,12 @@ FindObject* FindInMemory(const char* pattern) {
       }
     }
     for (const auto& [name, node] : place.parent->entries) {
-      if (MatchesPattern(place.name, name.c_str()))
+      if (!node->special && MatchesPattern(place.name, name.c_str()))
         AddFound(search.get(), name.c_str(), AttributesOfNode(*node));
     }
     SortFound(search.get());
-  } else if (place.node && (!place.directoryOnly || place.node->directory)) {
+  } else if (place.node && !place.node->special &&
+             (!place.directoryOnly || place.node->directory)) {
     AddFound(search.get(), place.name.c_str(), AttributesOfNode(*place.node));
   }
   return search.release();
@@ -90,7 +91,8 @@ bool RemoveDirectoryInMemory(const char* path) {
 
 uint32_t AttributesInMemory(const char* path) {
   MemoryPlace place;
-  if (!ResolveInMemory(path, &place) || !place.node) return files::kNoAttributes;
+  if (!ResolveInMemory(path, &place) || !place.node || place.node->special)
+    return files::kNoAttributes;
   return AttributesOfNode(*place.node);
 }
 
@@ -152,11 +154,12 @@ bool MakeTempFileInMemory(const char* directory, char* path) {
 bool MoveInMemory(const char* from, const char* to) {
   MemoryPlace source;
   MemoryPlace target;
-  if (!ResolveInMemory(from, &source) || !source.node || source.name == "." ||
-      !ResolveInMemory(to, &target) || target.name == ".")
+  if (!ResolveInMemory(from, &source) || !source.node || source.node->special ||
+      source.name == "." || !ResolveInMemory(to, &target) || target.name == ".")
     return false;
   if (target.node == source.node) return true;
-  if (target.node && (target.node->directory || IsReadOnly(*target.node) || source.node->directory))
+  if (target.node && (target.node->directory || target.node->special || IsReadOnly(*target.node) ||
+                      source.node->directory))
     return false;
   // A directory cannot move into itself.
   if (source.node->directory && IsWithin(target.full, source.full)) return false;
@@ -176,7 +179,7 @@ bool MoveInMemory(const char* from, const char* to) {
 
 bool SetAttributesInMemory(const char* path, unsigned attributes) {
   MemoryPlace place;
-  if (!ResolveInMemory(path, &place) || !place.node) return false;
+  if (!ResolveInMemory(path, &place) || !place.node || place.node->special) return false;
   place.node->attributes = attributes & kKeptAttributes;
   return true;
 }

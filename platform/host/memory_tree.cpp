@@ -42,9 +42,9 @@ bool LoadDirectory(MemoryNode* node, const FullPath& path) {
     if (name == "." || name == "..") continue;
     struct stat info;
     if (fstatat(dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) continue;
     auto child = std::make_unique<MemoryNode>();
     child->directory = S_ISDIR(info.st_mode);
+    child->special = !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode);
     child->attributes = AttributesOf(info) & kKeptAttributes;
     child->loaded = false;
     node->entries.emplace(std::move(name), std::move(child));
@@ -116,7 +116,7 @@ bool LoadMemoryEntries(const MemoryPlace& place) {
 
 const std::string* MemoryFileBytes(const MemoryPlace& place) {
   MemoryNode* node = place.node;
-  if (!node || node->directory) return nullptr;
+  if (!node || node->directory || node->special) return nullptr;
   if (!node->loaded) {
     node->loaded = true;
     node->unreadable = true;
@@ -145,7 +145,7 @@ const std::string* MemoryFileBytes(const MemoryPlace& place) {
 
 bool WriteMemoryFile(MemoryPlace& place, std::string bytes) {
   if (!place.parent || place.directoryOnly) return false;
-  if (place.node && place.node->directory) return false;
+  if (place.node && (place.node->directory || place.node->special)) return false;
   if (!place.node) {
     auto node = std::make_unique<MemoryNode>();
     place.node = node.get();

@@ -4,8 +4,8 @@
 // The tree is a lazy copy of the disk: a directory's entries are read from the disk the first
 // time the tree walks into it, a file's bytes the first time they are read, both through the
 // sandbox's walk (sandbox.h), and from then on only the tree changes. Nothing is ever written to
-// the disk. Symbolic links and other special files on the disk are left out, as the sandbox never
-// follows them.
+// the disk. A symbolic link or other special file on the disk is an entry that holds its name and
+// can only be deleted, as the sandbox never follows or reads one.
 #pragma once
 
 #include <map>
@@ -19,6 +19,8 @@ namespace internal {
 
 struct MemoryNode {
   bool directory = false;
+  // A link or other special file on the disk: neither file nor directory.
+  bool special = false;
   // Read-only, hidden and system (files::kReadOnly, kHidden, kSystem).
   unsigned attributes = 0;
   // False while the bytes (a file) or the entries (a directory) are still only on the disk.

@@ -199,6 +199,53 @@ TEST_F(SandboxTest, FileServicesStayInsideTheDrive) {
   ExpectOutsideUntouched("links");
 }
 
+// With memory files on, the same paths land inside the drive's tree in memory or name nothing; a
+// link on the disk holds its name in the tree and is never followed or read; and nothing on the
+// disk changes, inside the drive or out of it.
+TEST_F(SandboxTest, MemoryFilesStayInsideTheDriveAndOffTheDisk) {
+  ASSERT_TRUE(WriteFile(root_ + "/source.txt", "source"));
+  const std::vector<std::string> driveBefore = ListDir(root_);
+  host::UseMemoryFiles(true);
+  for (const Case& c : EscapingPaths()) {
+    if (c.path == "C:\\filelink.ini") continue;  // the link's own entry: below
+    SCOPED_TRACE(c.path);
+    const bool inside = c.landsAt != nullptr;
+    const char* path = c.path.c_str();
+    EXPECT_EQ(inside, profile::WriteString("s", "k", "v", path));
+    EXPECT_EQ(inside ? "v" : "", Get(c.path));
+    char found[sys::kOpenFilePath];
+    EXPECT_EQ(inside, sys::OpenFileExist(path, found, sizeof found));
+    EXPECT_EQ(inside, sys::FindFirstWithAttributes(path, kAnyEntry));
+    int lz = lzx::Open(path, lzx::kOpenRead);
+    EXPECT_EQ(inside, lz >= 0);
+    lzx::Close(lz);
+    EXPECT_EQ(inside, files::RemoveFile(path));
+    EXPECT_EQ(inside, files::MakeDirectory(path));
+    EXPECT_EQ(inside, files::RemoveEmptyDirectory(path));
+    files::OwnedFile source(files::OpenForReading("C:\\source.txt"));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(inside ? files::CopyOutcome::kCopied : files::CopyOutcome::kDestinationRefused,
+              files::CopyToFile(source.Get(), path, true));
+    EXPECT_EQ(inside, files::RemoveFile(path));
+    ExpectOutsideUntouched(c.path);
+  }
+  for (const char* link : {"C:\\link", "C:\\tool.exe", "C:\\inner"}) {
+    EXPECT_EQ(files::kNoAttributes, files::ReadAttributes(link)) << link;
+    EXPECT_FALSE(profile::WriteString("s", "k", "v", link)) << link;
+    EXPECT_FALSE(files::MakeDirectory(link)) << link;
+    EXPECT_FALSE(host::SetCurrentDirectory(link)) << link;
+  }
+  EXPECT_FALSE(sys::FindFirstWithAttributes("C:\\link\\*.*", kAnyEntry));
+  EXPECT_FALSE(files::OwnedFile(files::OpenForReading("C:\\filelink.ini")));
+  EXPECT_EQ("", Get("C:\\filelink.ini"));
+  // Deleting the link's entry, as on the disk, frees its name in the tree only.
+  EXPECT_TRUE(files::RemoveFile("C:\\filelink.ini"));
+  EXPECT_TRUE(profile::WriteString("s", "k", "v", "C:\\filelink.ini"));
+  host::UseMemoryFiles(false);
+  EXPECT_EQ(driveBefore, ListDir(root_));
+  ExpectOutsideUntouched("memory files");
+}
+
 TEST_F(SandboxTest, SearchesDoNotFollowLinks) {
   for (const char* path : {"C:\\link\\*.*", "C:\\link\\secret.ini", "C:\\filelink.*",
                            "C:\\inner\\*.*", "C:\\..\\outside\\*.*", "C:\\a\\up\\*.ini"}) {
