@@ -164,7 +164,7 @@ bool MoveInMemory(const char* from, const char* to) {
   // A directory cannot move into itself.
   if (source.node->directory && IsWithin(target.full, source.full)) return false;
   if (source.node->directory) {
-    ForgetAllProfiles();
+    ForgetProfilesUnder(source.full);
   } else {
     ForgetProfileOf(source.full);
     ForgetProfileOf(target.full);

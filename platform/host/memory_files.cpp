@@ -3,6 +3,7 @@
 // (memory_tree.h); profiles parsed from them are kept here by their full paths.
 #include "platform/host/memory_files.h"
 
+#include <iterator>
 #include <unordered_map>
 
 #include "platform/host/host_platform.h"
@@ -75,8 +76,11 @@ void ForgetMemoryFile(const std::string& key) {
   Store().files.erase(key);
 }
 
-void ForgetMemoryFiles() {
-  Store().files.clear();
+void ForgetMemoryFilesUnder(const std::string& prefix) {
+  auto& files = Store().files;
+  for (auto it = files.begin(); it != files.end();) {
+    it = it->first.compare(0, prefix.size(), prefix) == 0 ? files.erase(it) : std::next(it);
+  }
 }
 
 void ResetMemoryFiles() {

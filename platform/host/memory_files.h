@@ -20,9 +20,10 @@ struct MemoryFile {
 // The file kept under `key`, or null.
 const MemoryFile* FindMemoryFile(const std::string& key);
 void KeepMemoryFile(const std::string& key, MemoryFile file);
-// Drops a parsed file (its text stays in the memory tree), or all of them.
+// Drops a parsed file (its text stays in the memory tree), or those whose keys begin with
+// `prefix`.
 void ForgetMemoryFile(const std::string& key);
-void ForgetMemoryFiles();
+void ForgetMemoryFilesUnder(const std::string& prefix);
 void ResetMemoryFiles();
 
 }  // namespace internal

@@ -181,21 +181,32 @@ bool MakeMemoryDirectories(const FullPath& directory) {
 void RemoveMemoryEntry(MemoryPlace& place) {
   if (!place.parent || !place.node) return;
   if (place.node->directory)
-    ForgetAllProfiles();
+    ForgetProfilesUnder(place.full);
   else
     ForgetProfileOf(place.full);
   place.parent->entries.erase(place.name);
   place.node = nullptr;
 }
 
-void ForgetProfileOf(const FullPath& file) {
-  std::string key = file.Text();
+namespace {
+
+// A full path's key in the profile store: the path in upper case.
+std::string KeyOf(const FullPath& path) {
+  std::string key = path.Text();
   for (char& c : key) c = AsciiUpper(c);
-  ForgetMemoryFile(key);
+  return key;
 }
 
-void ForgetAllProfiles() {
-  ForgetMemoryFiles();
+}  // namespace
+
+void ForgetProfileOf(const FullPath& file) {
+  ForgetMemoryFile(KeyOf(file));
+}
+
+void ForgetProfilesUnder(const FullPath& directory) {
+  std::string prefix = KeyOf(directory);
+  if (prefix.back() != '\\') prefix += '\\';
+  ForgetMemoryFilesUnder(prefix);
 }
 
 void ResetMemoryTree() {

@@ -65,9 +65,9 @@ bool MakeMemoryDirectories(const FullPath& directory);
 void RemoveMemoryEntry(MemoryPlace& place);
 
 // Profiles parsed from the tree's files are kept by their full paths (memory_files.h): a change
-// to a file drops its own, a change to a directory drops all.
+// to a file drops its own, a change to a directory those of every file below it.
 void ForgetProfileOf(const FullPath& file);
-void ForgetAllProfiles();
+void ForgetProfilesUnder(const FullPath& directory);
 
 // Drops a drive's tree, when the drive is mapped anew.
 void ForgetMemoryDrive(char drive);

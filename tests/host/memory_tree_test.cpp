@@ -212,6 +212,14 @@ TEST_F(MemoryTreeTest, PathsAndMovesAnswerAsOnTheDisk) {
   EXPECT_EQ(ReadIni("C:\\NEW\\deep\\file.ini", "s", "k"), "v");
   EXPECT_TRUE(files::RemoveFile("C:\\new\\deep\\file.ini"));
   EXPECT_EQ(ReadIni("C:\\new\\deep\\file.ini", "s", "k"), "") << "a deleted file is read empty";
+  // A profile read before its directory moves is not read at the old place afterwards.
+  ASSERT_TRUE(profile::WriteString("s", "k", "kept", "C:\\new\\deep\\kept.ini"));
+  ASSERT_TRUE(profile::WriteString("s", "k", "beside", "C:\\new\\beside.ini"));
+  EXPECT_EQ(ReadIni("C:\\new\\deep\\kept.ini", "s", "k"), "kept");
+  EXPECT_TRUE(files::MoveReplacing("C:\\new\\deep", "C:\\moved"));
+  EXPECT_EQ(ReadIni("C:\\new\\deep\\kept.ini", "s", "k"), "");
+  EXPECT_EQ(ReadIni("C:\\moved\\kept.ini", "s", "k"), "kept");
+  EXPECT_EQ(ReadIni("C:\\new\\beside.ini", "s", "k"), "beside");
   host::UseMemoryFiles(false);
   EXPECT_EQ(files::ReadAttributes("C:\\new"), files::kNoAttributes);
 }
