@@ -4,8 +4,8 @@
 //
 // The input is the script, then a NUL byte, then the answers file (a profile file with a section
 // per dialog section: result=N, textID=, checkboxID=, listboxID=); without a NUL every dialog is
-// unanswered. Both are memory files (C:\tallow\setup.ini and C:\tallow\answers.ini). As in the
-// script target, drive C: is rebuilt whenever a run changed it and programs are recorded.
+// unanswered. As in the script target, drive C: is made in memory for each run, with the script
+// and the answers as C:\tallow\setup.ini and C:\tallow\answers.ini, and programs are recorded.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -28,7 +28,8 @@ constexpr const char* kAnswersPath = "C:\\tallow\\answers.ini";
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Root = new fuzz::DriveRoot({"tallow", "WINDOWS", "WINDOWS/SYSTEM32"},
-                             {"tallow/setup.exe", "WINDOWS/notepad.exe"});
+                             {"tallow/setup.exe", "WINDOWS/notepad.exe"},
+                             fuzz::DriveRoot::Where::kMemory);
   if (!Root->ok()) {
     fprintf(stderr, "dialog_fuzz: cannot make a directory for drive C:\n");
     abort();
@@ -50,8 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::UseMemoryFiles(true);
   char program[] = "tallow";
   char scriptPath[] = "C:\\tallow\\setup.ini";
-  host::SetMemoryFile(scriptPath, script);
-  host::SetMemoryFile(kAnswersPath, answers);
+  if (!Root->MakeInMemory() || !host::SetMemoryFile(scriptPath, script) ||
+      !host::SetMemoryFile(kAnswersPath, answers)) {
+    fprintf(stderr, "dialog_fuzz: drive C: cannot be made in memory\n");
+    abort();
+  }
 
   char* argv[] = {program, scriptPath, nullptr};
   ConfigureFromCommandLine(2, argv);

@@ -6,6 +6,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "platform/file_system.h"
+#include "platform/host/host_platform.h"
+
 namespace fuzz {
 namespace {
 
@@ -25,8 +28,9 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 
 }  // namespace
 
-DriveRoot::DriveRoot(std::vector<std::string> directories, std::vector<std::string> programs)
-    : entries_(std::move(directories)), directories_(entries_.size()) {
+DriveRoot::DriveRoot(std::vector<std::string> directories, std::vector<std::string> programs,
+                     Where where)
+    : entries_(std::move(directories)), directories_(entries_.size()), where_(where) {
   entries_.insert(entries_.end(), programs.begin(), programs.end());
   // A memory file system where there is one: the runs rebuild the layout often.
   std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
@@ -47,7 +51,7 @@ DriveRoot::~DriveRoot() {
 }
 
 bool DriveRoot::Build() {
-  for (size_t i = 0; i < entries_.size(); ++i) {
+  for (size_t i = 0; i < entries_.size() && where_ == Where::kDisk; ++i) {
     std::string path = path_ + "/" + entries_[i];
     if (i < directories_) {
       if (mkdir(path.c_str(), 0777) != 0) return false;
@@ -64,6 +68,7 @@ void DriveRoot::Snapshot() {
   changed_.clear();
   struct stat info;
   changed_.push_back(stat(path_.c_str(), &info) == 0 ? info.st_ctim : timespec{});
+  if (where_ == Where::kMemory) return;  // the directory stays empty
   for (const std::string& entry : entries_) {
     std::string path = path_ + "/" + entry;
     changed_.push_back(lstat(path.c_str(), &info) == 0 ? info.st_ctim : timespec{});
@@ -73,7 +78,7 @@ void DriveRoot::Snapshot() {
 bool DriveRoot::Unchanged() const {
   struct stat info;
   if (stat(path_.c_str(), &info) != 0 || !SameTime(info.st_ctim, changed_[0])) return false;
-  for (size_t i = 0; i < entries_.size(); ++i) {
+  for (size_t i = 0; i < entries_.size() && where_ == Where::kDisk; ++i) {
     std::string path = path_ + "/" + entries_[i];
     if (lstat(path.c_str(), &info) != 0 || !SameTime(info.st_ctim, changed_[i + 1])) return false;
   }
@@ -95,6 +100,17 @@ void DriveRoot::Restore() {
   if (Unchanged()) return;
   Empty(path_);
   Build();
+}
+
+bool DriveRoot::MakeInMemory() const {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    std::string path = "C:\\" + entries_[i];
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    bool made = i < directories_ ? files::MakeDirectory(path.c_str())
+                                 : host::SetMemoryFile(path.c_str(), std::string());
+    if (!made) return false;
+  }
+  return true;
 }
 
 }  // namespace fuzz

@@ -1,5 +1,8 @@
 // A directory for a fuzz target's drive C: that every run finds in the same state.
 //
+// With memory files on (host_platform.h) the layout is made in drive C:'s memory tree instead, at
+// the start of each run (MakeInMemory), and the directory on the disk stays empty.
+//
 // The directory starts with a fixed layout of subdirectories and programs (empty executable
 // files, which the host platform's launcher accepts as programs). A run may create, change or
 // delete anything in it; Restore() notices that from the change times of the layout's entries
@@ -16,8 +19,10 @@ namespace fuzz {
 
 class DriveRoot {
  public:
+  enum class Where { kDisk, kMemory };
   // Relative paths; directories parents before children, programs in those directories.
-  DriveRoot(std::vector<std::string> directories, std::vector<std::string> programs);
+  DriveRoot(std::vector<std::string> directories, std::vector<std::string> programs,
+            Where where = Where::kDisk);
   ~DriveRoot();
   DriveRoot(const DriveRoot&) = delete;
   DriveRoot& operator=(const DriveRoot&) = delete;
@@ -30,6 +35,9 @@ class DriveRoot {
   bool WriteFile(const std::string& relative, const std::string& content);
   // Back to the layout, when a run changed anything in it.
   void Restore();
+  // Makes the layout in the memory tree of drive C:, which must be mapped to path() with memory
+  // files on; false when it cannot be made.
+  bool MakeInMemory() const;
 
  private:
   bool Build();
@@ -37,8 +45,9 @@ class DriveRoot {
   bool Unchanged() const;
 
   std::string path_;
-  std::vector<std::string> entries_;      // the directories, then the programs
-  size_t directories_ = 0;                // how many of the entries are directories
+  std::vector<std::string> entries_;  // the directories, then the programs
+  size_t directories_ = 0;            // how many of the entries are directories
+  Where where_;
   std::vector<struct timespec> changed_;  // change time of the root and of each entry
 };
 

@@ -1,14 +1,15 @@
 // A whole script, run from its start section as tallow-run runs it: the input is the script,
 // C:\tallow\setup.ini, and the start section is "main".
 //
-// Drive C: is in memory (memory files, host_platform.h): the script and every file the run
-// reads, writes, copies or deletes live in a tree taken from the disk, so a run makes almost no
-// system calls and no run changes the disk; with TALLOW_FUZZ_DISK=1 in the environment the run
-// works on the disk instead, as tallow-run does (for comparing the two). Drive C: is a
-// directory with the runner's layout (C:\tallow, C:\WINDOWS\SYSTEM32) and two programs to start
-// (C:\tallow\setup.exe, C:\WINDOWS\notepad.exe), rebuilt whenever a run changed it, the registry
-// starts empty and the platform afresh, so an input does the same each time it runs. Programs the
-// script starts are recorded, not run, as tallow-run does by default.
+// Drive C: is in memory (memory files, host_platform.h): the runner's layout (C:\tallow,
+// C:\WINDOWS\SYSTEM32) with two programs to start (C:\tallow\setup.exe, C:\WINDOWS\notepad.exe)
+// and the script are made in a tree in memory at the start of each run, and every file the run
+// reads, writes, copies or deletes lives there, so a run makes almost no system calls and changes
+// nothing on the disk. With TALLOW_FUZZ_DISK=1 in the environment the run works on the disk
+// instead, as tallow-run does (for comparing the two): the layout is then a directory rebuilt
+// whenever a run changed it. The registry starts empty and the platform afresh, so an input does
+// the same each time it runs. Programs the script starts are recorded, not run, as tallow-run
+// does by default.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -30,8 +31,9 @@ bool DiskFiles = false;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* disk = getenv("TALLOW_FUZZ_DISK");
   DiskFiles = disk && *disk == '1';
-  Root = new fuzz::DriveRoot({"tallow", "WINDOWS", "WINDOWS/SYSTEM32"},
-                             {"tallow/setup.exe", "WINDOWS/notepad.exe"});
+  Root = new fuzz::DriveRoot(
+      {"tallow", "WINDOWS", "WINDOWS/SYSTEM32"}, {"tallow/setup.exe", "WINDOWS/notepad.exe"},
+      DiskFiles ? fuzz::DriveRoot::Where::kDisk : fuzz::DriveRoot::Where::kMemory);
   if (!Root->ok()) {
     fprintf(stderr, "script_fuzz: cannot make a directory for drive C:\n");
     abort();
@@ -49,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Root->WriteFile("tallow/setup.ini", script);
   } else {
     host::UseMemoryFiles(true);
-    host::SetMemoryFile(scriptPath, script);
+    if (!Root->MakeInMemory() || !host::SetMemoryFile(scriptPath, script)) {
+      fprintf(stderr, "script_fuzz: drive C: cannot be made in memory\n");
+      abort();
+    }
   }
 
   char* argv[] = {program, scriptPath, nullptr};
