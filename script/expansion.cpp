@@ -119,9 +119,9 @@ int ExpandRefsWithin(TString& text, Budget& budget) {
     }
     size_t close = text.find('>', open + 1);
     if (close == TString::npos) return static_cast<int>(open) + 1;
-    // The innermost reference is resolved first.
-    for (size_t i = open + 1; i < close; ++i)
-      if (text[i] == '<') open = i;
+    // The innermost reference is resolved first: the last "<" before the ">".
+    for (size_t inner = text.find('<', open + 1); inner < close; inner = text.find('<', inner + 1))
+      open = inner;
     int failure = static_cast<int>(open) + 1;
     if (!Spend(budget)) return failure;
 
