@@ -25,11 +25,11 @@ std::map<char, std::unique_ptr<MemoryNode>>& Roots() {
   return roots;
 }
 
-// Reads a directory's entries from the disk, once: regular files and directories only.
-bool LoadDirectory(MemoryNode* node, const FullPath& path) {
+// Reads a directory's entries from its place on the disk, once.
+bool LoadDirectory(MemoryNode* node) {
   if (node->loaded) return true;
   Location location;
-  if (!Resolve(path.Text().c_str(), &location)) return false;
+  if (!Resolve(node->origin.c_str(), &location)) return false;
   int fd = location.Open(O_RDONLY | O_DIRECTORY);
   if (fd < 0) return false;
   DIR* dir = fdopendir(fd);
@@ -47,6 +47,7 @@ bool LoadDirectory(MemoryNode* node, const FullPath& path) {
     child->special = !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode);
     child->attributes = AttributesOf(info) & kKeptAttributes;
     child->loaded = false;
+    child->origin = node->origin + (node->origin.back() == '\\' ? "" : "\\") + name;
     node->entries.emplace(std::move(name), std::move(child));
   }
   closedir(dir);
@@ -74,9 +75,8 @@ MemoryNode* Root(char drive) {
   auto root = std::make_unique<MemoryNode>();
   root->directory = true;
   root->loaded = false;
-  FullPath path;
-  path.drive = drive;
-  if (!LoadDirectory(root.get(), path)) return nullptr;
+  root->origin = std::string(1, drive) + ":\\";
+  if (!LoadDirectory(root.get())) return nullptr;
   return roots.emplace(drive, std::move(root)).first->second.get();
 }
 
@@ -94,14 +94,11 @@ bool ResolveInMemory(const char* windowsPath, MemoryPlace* place) {
     place->name = ".";
     return true;
   }
-  FullPath walked;
-  walked.drive = place->full.drive;
   for (size_t i = 0; i + 1 < names.size(); ++i) {
     auto* entry = FindEntry(directory, names[i]);
     if (!entry || !entry->second->directory) return false;
-    walked.names.push_back(entry->first);
     directory = entry->second.get();
-    if (!LoadDirectory(directory, walked)) return false;
+    if (!LoadDirectory(directory)) return false;
   }
   place->parent = directory;
   auto* entry = FindEntry(directory, names.back());
@@ -111,7 +108,7 @@ bool ResolveInMemory(const char* windowsPath, MemoryPlace* place) {
 }
 
 bool LoadMemoryEntries(const MemoryPlace& place) {
-  return place.node && place.node->directory && LoadDirectory(place.node, place.full);
+  return place.node && place.node->directory && LoadDirectory(place.node);
 }
 
 const std::string* MemoryFileBytes(const MemoryPlace& place) {
@@ -121,8 +118,7 @@ const std::string* MemoryFileBytes(const MemoryPlace& place) {
     node->loaded = true;
     node->unreadable = true;
     Location location;
-    int fd =
-        Resolve(place.full.Text().c_str(), &location) ? location.Open(O_RDONLY | O_NONBLOCK) : -1;
+    int fd = Resolve(node->origin.c_str(), &location) ? location.Open(O_RDONLY | O_NONBLOCK) : -1;
     struct stat info;
     if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
       std::string bytes;
@@ -161,8 +157,6 @@ bool WriteMemoryFile(MemoryPlace& place, std::string bytes) {
 bool MakeMemoryDirectories(const FullPath& directory) {
   MemoryNode* node = Root(directory.drive);
   if (!node) return false;
-  FullPath walked;
-  walked.drive = directory.drive;
   for (const std::string& name : directory.names) {
     auto* entry = FindEntry(node, name);
     if (!entry) {
@@ -171,9 +165,8 @@ bool MakeMemoryDirectories(const FullPath& directory) {
       entry = &*node->entries.emplace(name, std::move(made)).first;
     }
     if (!entry->second->directory) return false;
-    walked.names.push_back(entry->first);
     node = entry->second.get();
-    if (!LoadDirectory(node, walked)) return false;
+    if (!LoadDirectory(node)) return false;
   }
   return true;
 }

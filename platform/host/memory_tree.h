@@ -23,8 +23,10 @@ struct MemoryNode {
   bool special = false;
   // Read-only, hidden and system (files::kReadOnly, kHidden, kSystem).
   unsigned attributes = 0;
-  // False while the bytes (a file) or the entries (a directory) are still only on the disk.
+  // False while the bytes (a file) or the entries (a directory) are still only on the disk, at
+  // `origin` (a Windows path): the entry may have moved in the tree since.
   bool loaded = true;
+  std::string origin;
   // A file on the disk that could not be read: it cannot be opened.
   bool unreadable = false;
   std::string bytes;

@@ -11,6 +11,19 @@
 
 namespace {
 
+// A file's bytes read through the platform's file services (the disk or the memory tree), or
+// "<unreadable>".
+std::string ReadWhole(const std::string& path) {
+  FileHandle file = files::OpenForReading(path.c_str());
+  if (!file) return "<unreadable>";
+  char buffer[4096];
+  std::string bytes;
+  for (long got; (got = files::ReadBytes(file, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<size_t>(got));
+  files::CloseFile(file);
+  return bytes;
+}
+
 // Every entry below a directory, listed through the platform's own file services so that the
 // same walk reads the disk or the memory tree: path, attributes, and a file's bytes.
 void Describe(const std::string& directory, std::string* out) {
@@ -24,15 +37,9 @@ void Describe(const std::string& directory, std::string* out) {
     *out += path + " [" + std::to_string(entry.attributes) + "]";
     if (entry.attributes & files::kDirectory) {
       subdirectories.push_back(path);
-    } else if (FileHandle file = files::OpenForReading(path.c_str())) {
-      char buffer[4096];
-      std::string bytes;
-      for (long got; (got = files::ReadBytes(file, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, static_cast<size_t>(got));
-      files::CloseFile(file);
-      *out += " " + std::to_string(bytes.size()) + " bytes: " + bytes.substr(0, 40);
     } else {
-      *out += " unreadable";
+      std::string bytes = ReadWhole(path);
+      *out += " " + std::to_string(bytes.size()) + " bytes: " + bytes.substr(0, 40);
     }
     *out += "\n";
   }
@@ -222,6 +229,21 @@ TEST_F(MemoryTreeTest, PathsAndMovesAnswerAsOnTheDisk) {
   EXPECT_EQ(ReadIni("C:\\new\\beside.ini", "s", "k"), "beside");
   host::UseMemoryFiles(false);
   EXPECT_EQ(files::ReadAttributes("C:\\new"), files::kNoAttributes);
+}
+
+// What the tree has not read yet is read from where it was on the disk, wherever it has moved.
+TEST_F(MemoryTreeTest, EntriesMovedBeforeTheyAreReadKeepTheirContents) {
+  WriteFile("far/inner/data.txt", "data");
+  WriteFile("far/file.txt", "file");
+  WriteFile("other/file.txt", "other");
+  host::UseMemoryFiles(true);
+  EXPECT_TRUE(files::MoveReplacing("C:\\far\\inner", "C:\\moved"));
+  EXPECT_TRUE(files::MoveReplacing("C:\\far\\file.txt", "C:\\other\\file.txt"));
+  EXPECT_EQ(ReadWhole("C:\\moved\\data.txt"), "data");
+  EXPECT_EQ(ReadWhole("C:\\other\\file.txt"), "file");
+  EXPECT_EQ(files::ReadAttributes("C:\\far\\inner"), files::kNoAttributes);
+  host::UseMemoryFiles(false);
+  EXPECT_EQ(ReadWhole("C:\\other\\file.txt"), "other") << "the disk is as it was";
 }
 
 }  // namespace
