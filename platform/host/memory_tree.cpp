@@ -208,6 +208,7 @@ void ResetMemoryTree() {
 
 void ForgetMemoryDrive(char drive) {
   Roots().erase(drive);
+  ForgetMemoryFilesUnder(std::string(1, drive) + ":\\");
 }
 
 }  // namespace internal

@@ -246,4 +246,16 @@ TEST_F(MemoryTreeTest, EntriesMovedBeforeTheyAreReadKeepTheirContents) {
   EXPECT_EQ(ReadWhole("C:\\other\\file.txt"), "other") << "the disk is as it was";
 }
 
+// A drive mapped anew is read anew, profiles included.
+TEST_F(MemoryTreeTest, ADriveMappedAgainIsReadAgain) {
+  WriteFile("app.ini", "[s]\nk=first\n");
+  host_test::TempDir other;
+  ASSERT_TRUE(host_test::WriteFile(other / "app.ini", "[s]\nk=second\n"));
+  host::UseMemoryFiles(true);
+  EXPECT_EQ(ReadIni("C:\\app.ini", "s", "k"), "first");
+  host::MapDrive('C', other.path());
+  EXPECT_EQ(ReadIni("C:\\app.ini", "s", "k"), "second");
+  EXPECT_EQ(ReadWhole("C:\\app.ini"), "[s]\nk=second\n");
+}
+
 }  // namespace
