@@ -14,9 +14,8 @@
 
 #include <string>
 
-#include "app/startup.h"
 #include "app/unattended.h"
-#include "fuzz/drive_root.h"
+#include "fuzz/script_run.h"
 #include "platform/host/host_platform.h"
 
 namespace {
@@ -27,13 +26,7 @@ constexpr const char* kAnswersPath = "C:\\tallow\\answers.ini";
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Root = new fuzz::DriveRoot({"tallow", "WINDOWS", "WINDOWS/SYSTEM32"},
-                             {"tallow/setup.exe", "WINDOWS/notepad.exe"},
-                             fuzz::DriveRoot::Where::kMemory);
-  if (!Root->ok()) {
-    fprintf(stderr, "dialog_fuzz: cannot make a directory for drive C:\n");
-    abort();
-  }
+  Root = fuzz::NewRunnerDrive(fuzz::DriveRoot::Where::kMemory);
   setenv(kAnswersVariable, kAnswersPath, 1);
   unsetenv(kRecordVariable);
   return 0;
@@ -49,19 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::ResetPlatform();
   host::MapDrive('C', Root->path());
   host::UseMemoryFiles(true);
-  char program[] = "tallow";
-  char scriptPath[] = "C:\\tallow\\setup.ini";
-  if (!Root->MakeInMemory() || !host::SetMemoryFile(scriptPath, script) ||
+  if (!Root->MakeInMemory() || !host::SetMemoryFile(fuzz::kScriptPath, script) ||
       !host::SetMemoryFile(kAnswersPath, answers)) {
     fprintf(stderr, "dialog_fuzz: drive C: cannot be made in memory\n");
     abort();
   }
-
-  char* argv[] = {program, scriptPath, nullptr};
-  ConfigureFromCommandLine(2, argv);
-  StartupRoutine();
-  ResetStartupState();
-  host::ResetPlatform();
-  Root->Restore();
+  fuzz::RunScript("tallow", *Root);
   return 0;
 }

@@ -17,8 +17,7 @@
 
 #include <string>
 
-#include "app/startup.h"
-#include "fuzz/drive_root.h"
+#include "fuzz/script_run.h"
 #include "platform/host/host_platform.h"
 
 namespace {
@@ -31,13 +30,8 @@ bool DiskFiles = false;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* disk = getenv("TALLOW_FUZZ_DISK");
   DiskFiles = disk && *disk == '1';
-  Root = new fuzz::DriveRoot(
-      {"tallow", "WINDOWS", "WINDOWS/SYSTEM32"}, {"tallow/setup.exe", "WINDOWS/notepad.exe"},
-      DiskFiles ? fuzz::DriveRoot::Where::kDisk : fuzz::DriveRoot::Where::kMemory);
-  if (!Root->ok()) {
-    fprintf(stderr, "script_fuzz: cannot make a directory for drive C:\n");
-    abort();
-  }
+  Root = fuzz::NewRunnerDrive(DiskFiles ? fuzz::DriveRoot::Where::kDisk
+                                        : fuzz::DriveRoot::Where::kMemory);
   return 0;
 }
 
@@ -45,24 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string script(reinterpret_cast<const char*>(data), size);
   host::ResetPlatform();
   host::MapDrive('C', Root->path());
-  char program[] = "tallow-run";
-  char scriptPath[] = "C:\\tallow\\setup.ini";
   if (DiskFiles) {
     Root->WriteFile("tallow/setup.ini", script);
   } else {
     host::UseMemoryFiles(true);
-    if (!Root->MakeInMemory() || !host::SetMemoryFile(scriptPath, script)) {
+    if (!Root->MakeInMemory() || !host::SetMemoryFile(fuzz::kScriptPath, script)) {
       fprintf(stderr, "script_fuzz: drive C: cannot be made in memory\n");
       abort();
     }
   }
-
-  char* argv[] = {program, scriptPath, nullptr};
-  ConfigureFromCommandLine(2, argv);
-  StartupRoutine();
-  // Nothing of the run outlives it: the fuzzer takes memory a run keeps for a leak.
-  ResetStartupState();
-  host::ResetPlatform();
-  Root->Restore();
+  fuzz::RunScript("tallow-run", *Root);
   return 0;
 }
