@@ -1,5 +1,7 @@
 // File and directory services of the host platform, inside the sandbox: every path is resolved
 // by the drive mapping, and every call reaches its entry through the directory that holds it.
+// With memory files on, each service hands over to its counterpart on the memory tree
+// (memory_file_system.h).
 #include "platform/file_system.h"
 
 #include <dirent.h>
