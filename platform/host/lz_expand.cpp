@@ -73,7 +73,7 @@ int OpenInMemory(const char* path, unsigned style) {
   }
   // Windows will not open a read-only file for writing; the file is emptied when it opens.
   bool refused = place.node && (place.node->attributes & files::kReadOnly);
-  int kept = refused ? -1 : dup(fd);
+  int kept = refused ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (kept < 0 || !host::internal::WriteMemoryFile(place, std::string())) {
     if (kept >= 0) close(kept);
     close(fd);
@@ -84,7 +84,6 @@ int OpenInMemory(const char* path, unsigned style) {
     close(kept);
     return handle;
   }
-  fcntl(kept, F_SETFD, FD_CLOEXEC);
   MemoryDestinations()[handle] = MemoryDestination{place.full.Text(), kept};
   return handle;
 }
