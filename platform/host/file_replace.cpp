@@ -27,6 +27,19 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+bool ReadAll(int fd, std::string* bytes) {
+  char chunk[65536];
+  for (;;) {
+    ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes->append(chunk, static_cast<size_t>(got));
+  }
+}
+
 bool ReplaceFile(const Location& location, const std::string& bytes) {
   static unsigned counter = 0;
   if (location.directory() < 0 || location.directoryOnly() || location.name() == ".") return false;

@@ -1,5 +1,5 @@
 // Writing a whole file so that it is never seen half-written: a complete new file beside it,
-// renamed over the old one.
+// renamed over the old one; and every byte of a descriptor written or read.
 #pragma once
 
 #include <string>
@@ -17,6 +17,8 @@ bool ReplaceFile(const Location& location, const std::string& bytes);
 
 // write(2) until every byte is written; false on an error other than an interruption.
 bool WriteAll(int fd, const std::string& bytes);
+// read(2) to the end, appending to `*bytes`; false on an error other than an interruption.
+bool ReadAll(int fd, std::string* bytes);
 
 }  // namespace internal
 }  // namespace host

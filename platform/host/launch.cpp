@@ -151,7 +151,7 @@ bool Execute(WindowHandle, const char* file, const char* parameters, const char*
     // A program in the memory tree need not be on the disk at all: it is only ever recorded.
     host::internal::MemoryPlace place;
     if (!host::internal::ResolveInMemory(WithoutQuotes(file).c_str(), &place) ||
-        place.directoryOnly || !place.node || place.node->directory || place.node->special) {
+        place.directoryOnly || !host::internal::HoldsFile(place)) {
       return false;
     }
     host::LaunchState().recorded.push_back(host::LaunchRecord{file, parameters, directory});

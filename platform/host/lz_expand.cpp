@@ -4,7 +4,6 @@
 // closed.
 #include "platform/lz_expand.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/host/file_replace.h"
 #include "platform/host/lz_file.h"
 #include "platform/host/memory_files.h"
 #include "platform/host/memory_tree.h"
@@ -34,28 +34,6 @@ std::map<int, MemoryDestination>& MemoryDestinations() {
   return destinations;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<size_t>(wrote);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, std::string* bytes) {
-  if (lseek(fd, 0, SEEK_SET) != 0) return false;
-  char chunk[65536];
-  for (;;) {
-    ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return true;
-    bytes->append(chunk, static_cast<size_t>(got));
-  }
-}
-
 int OpenInMemory(const char* path, unsigned style) {
   host::internal::MemoryPlace place;
   if (!host::internal::ResolveInMemory(path, &place) || place.name == ".")
@@ -65,7 +43,7 @@ int OpenInMemory(const char* path, unsigned style) {
   if (fd < 0) return lz::kErrorBadInHandle;
   if (style == kOpenRead) {
     const std::string* bytes = host::internal::MemoryFileBytes(place);
-    if (!bytes || !WriteAll(fd, *bytes) || lseek(fd, 0, SEEK_SET) != 0) {
+    if (!bytes || !host::internal::WriteAll(fd, *bytes) || lseek(fd, 0, SEEK_SET) != 0) {
       close(fd);
       return lz::kErrorBadInHandle;
     }
@@ -122,7 +100,8 @@ void Close(int handle) {
   // What the reader wrote goes into the memory tree, where the destination still is.
   std::string bytes;
   host::internal::MemoryPlace place;
-  if (ReadAll(found->second.fd, &bytes) &&
+  if (lseek(found->second.fd, 0, SEEK_SET) == 0 &&
+      host::internal::ReadAll(found->second.fd, &bytes) &&
       host::internal::ResolveInMemory(found->second.path.c_str(), &place)) {
     host::internal::WriteMemoryFile(place, std::move(bytes));
   }

@@ -18,8 +18,6 @@ namespace host {
 namespace internal {
 namespace {
 
-constexpr unsigned kKeptAttributes = files::kReadOnly | files::kHidden | files::kSystem;
-
 unsigned AttributesOfNode(const MemoryNode& node) {
   return (node.directory ? files::kDirectory : files::kArchive) | node.attributes;
 }
@@ -180,7 +178,7 @@ bool MoveInMemory(const char* from, const char* to) {
 bool SetAttributesInMemory(const char* path, unsigned attributes) {
   MemoryPlace place;
   if (!ResolveInMemory(path, &place) || !place.node || place.node->special) return false;
-  place.node->attributes = attributes & kKeptAttributes;
+  place.node->attributes = attributes & kMemoryNodeAttributes;
   return true;
 }
 

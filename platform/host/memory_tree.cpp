@@ -2,7 +2,6 @@
 #include "platform/host/memory_tree.h"
 
 #include <dirent.h>
-#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,14 +10,13 @@
 
 #include "platform/file_system.h"
 #include "platform/host/file_attributes.h"
+#include "platform/host/file_replace.h"
 #include "platform/host/memory_files.h"
 #include "platform/tstring.h"
 
 namespace host {
 namespace internal {
 namespace {
-
-constexpr unsigned kKeptAttributes = files::kReadOnly | files::kHidden | files::kSystem;
 
 std::map<char, std::unique_ptr<MemoryNode>>& Roots() {
   static std::map<char, std::unique_ptr<MemoryNode>> roots;
@@ -45,7 +43,7 @@ bool LoadDirectory(MemoryNode* node) {
     auto child = std::make_unique<MemoryNode>();
     child->directory = S_ISDIR(info.st_mode);
     child->special = !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode);
-    child->attributes = AttributesOf(info) & kKeptAttributes;
+    child->attributes = AttributesOf(info) & kMemoryNodeAttributes;
     child->loaded = false;
     child->origin = node->origin + (node->origin.back() == '\\' ? "" : "\\") + name;
     node->entries.emplace(std::move(name), std::move(child));
@@ -112,27 +110,18 @@ bool LoadMemoryEntries(const MemoryPlace& place) {
 }
 
 const std::string* MemoryFileBytes(const MemoryPlace& place) {
+  if (!HoldsFile(place)) return nullptr;
   MemoryNode* node = place.node;
-  if (!node || node->directory || node->special) return nullptr;
   if (!node->loaded) {
     node->loaded = true;
     node->unreadable = true;
     Location location;
     int fd = Resolve(node->origin.c_str(), &location) ? location.Open(O_RDONLY | O_NONBLOCK) : -1;
     struct stat info;
-    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-      std::string bytes;
-      char chunk[65536];
-      for (;;) {
-        ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-          node->unreadable = got < 0;
-          break;
-        }
-        bytes.append(chunk, static_cast<size_t>(got));
-      }
-      if (!node->unreadable) node->bytes = std::move(bytes);
+    std::string bytes;
+    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadAll(fd, &bytes)) {
+      node->bytes = std::move(bytes);
+      node->unreadable = false;
     }
     if (fd >= 0) close(fd);
   }

@@ -12,10 +12,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/host/sandbox.h"
 
 namespace host {
 namespace internal {
+
+// The attributes a node keeps: directory and archive follow from what it is.
+constexpr unsigned kMemoryNodeAttributes = files::kReadOnly | files::kHidden | files::kSystem;
 
 struct MemoryNode {
   bool directory = false;
@@ -43,6 +47,11 @@ struct MemoryPlace {
   bool directoryOnly = false;
   FullPath full;
 };
+
+// Whether the place holds a regular file (not a directory, a link or another special file).
+inline bool HoldsFile(const MemoryPlace& place) {
+  return place.node && !place.node->directory && !place.node->special;
+}
 
 // As Resolve (sandbox.h) does on the disk: false when the path names nothing in the sandbox, its
 // drive is unmapped or cannot be read, or a directory on the way is missing or no directory.

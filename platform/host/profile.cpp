@@ -79,10 +79,17 @@ const IniDocument& EmptyDocument() {
   return empty;
 }
 
-// A bare file name lives in the Windows directory.
+// A file name without a directory or drive: a bare profile name lives in the Windows directory.
+bool IsBareName(const char* file) {
+  return !strpbrk(file, "\\/:");
+}
+
+std::string ProfilePath(const char* file) {
+  return IsBareName(file) ? internal::WindowsDirectory() + "\\" + file : std::string(file);
+}
+
 bool ResolveProfile(const char* file, internal::Location* location) {
-  if (strpbrk(file, "\\/:")) return internal::Resolve(file, location);
-  return internal::Resolve((internal::WindowsDirectory() + "\\" + file).c_str(), location);
+  return internal::Resolve(ProfilePath(file).c_str(), location);
 }
 
 void Remember(const std::string& hostPath, const FileStamp& stamp,
@@ -90,19 +97,6 @@ void Remember(const std::string& hostPath, const FileStamp& stamp,
   auto& cache = Cache();
   if (cache.size() >= kMaxCachedFiles && !cache.count(hostPath)) cache.clear();
   cache.insert_or_assign(hostPath, CachedFile{stamp, std::move(document)});
-}
-
-bool ReadAll(int fd, std::string* text) {
-  char chunk[65536];
-  for (;;) {
-    ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got == 0) return true;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text->append(chunk, static_cast<size_t>(got));
-  }
 }
 
 enum class LoadState { kMissing, kLoaded, kUnusable };
@@ -130,7 +124,7 @@ LoadState Load(const internal::Location& location, std::shared_ptr<const IniDocu
   }
   std::string text;
   text.reserve(static_cast<size_t>(info.st_size));
-  bool read = ReadAll(fd, &text);
+  bool read = internal::ReadAll(fd, &text);
   close(fd);
   if (!read) return LoadState::kUnusable;
   *document = std::make_shared<const IniDocument>(std::move(text));
@@ -157,11 +151,10 @@ bool IsDenied(const internal::Location& location) {
   return false;
 }
 
-// A profile file's name in the memory store (valid until the next call): a bare file name lives
-// in the Windows directory.
+// A profile file's name in the memory store (valid until the next call). Most names are full
+// paths, which are looked up without making a copy.
 const std::string& MemoryKey(const char* file) {
-  if (strpbrk(file, "\\/:")) return internal::MemoryFileKey(file);
-  return internal::MemoryFileKey((internal::WindowsDirectory() + "\\" + file).c_str());
+  return internal::MemoryFileKey(IsBareName(file) ? ProfilePath(file).c_str() : file);
 }
 
 bool IsDeniedInMemory(const std::string& key) {
@@ -169,12 +162,6 @@ bool IsDeniedInMemory(const std::string& key) {
     if (MemoryKey(denied.c_str()) == key) return true;
   }
   return false;
-}
-
-// A profile's path in the memory tree: a bare file name lives in the Windows directory.
-std::string ProfilePath(const char* file) {
-  if (strpbrk(file, "\\/:")) return file;
-  return internal::WindowsDirectory() + "\\" + file;
 }
 
 // The memory file under `key`, parsed from the memory tree when it is not kept yet; null when the
@@ -262,7 +249,7 @@ bool WriteToMemory(const char* file, const char* section, const char* key, const
   internal::MemoryPlace place;
   if (!internal::ResolveInMemory(ProfilePath(file).c_str(), &place)) return false;
   // A directory or an unreadable file in the file's place can be neither read nor written.
-  if (place.node && (place.node->directory || !internal::MemoryFileBytes(place))) return false;
+  if (place.node && !internal::MemoryFileBytes(place)) return false;
   const internal::MemoryFile* kept = place.node ? KeptFile(file, memoryKey) : nullptr;
   std::shared_ptr<const IniDocument> document = kept ? kept->document : nullptr;
   const IniDocument& ini = document ? *document : EmptyDocument();

@@ -95,7 +95,7 @@ bool FindFile(const std::string& windowsPath, std::string* fullPath) {
   if (internal::MemoryFilesOn()) {
     internal::MemoryPlace place;
     if (!internal::ResolveInMemory(windowsPath.c_str(), &place) || place.directoryOnly ||
-        !place.node || place.node->directory || place.node->special) {
+        !internal::HoldsFile(place)) {
       return false;
     }
     *fullPath = place.full.Text();
