@@ -120,23 +120,56 @@ const CommandRow kCommandTable[] = {
      E::kFull, S::kNone},
 };
 
+constexpr size_t kRowCount = sizeof kCommandTable / sizeof kCommandTable[0];
+static_assert(kRowCount < 256, "row numbers are kept in bytes");
+
 bool Passes(const CommandRow& row, const char* key) {
   if (row.test == KeyTest::kSign) return key[0] == row.word[0];
-  // Every entry is matched against the rows in turn, and most rows differ at the first letter.
-  if (AsciiLower(key[0]) != AsciiLower(row.word[0])) return false;
   return StartsWithNoCase(key, row.word, strlen(row.word));
+}
+
+// The rows grouped by the first character of their word or sign, folded to lower case (a sign
+// is no letter and folds to itself): every entry of every section is matched, and only the
+// rows of its own first character can pass.
+struct RowsByFirstCharacter {
+  unsigned char begin[257];  // the rows of character c are order[begin[c]] to order[begin[c+1]]
+  unsigned char order[kRowCount];
+};
+
+RowsByFirstCharacter GroupRows() {
+  RowsByFirstCharacter groups{};
+  size_t counts[256] = {};
+  for (const CommandRow& row : kCommandTable)
+    ++counts[static_cast<unsigned char>(AsciiLower(row.word[0]))];
+  size_t next[256];
+  size_t start = 0;
+  for (size_t c = 0; c < 256; ++c) {
+    groups.begin[c] = static_cast<unsigned char>(start);
+    next[c] = start;
+    start += counts[c];
+  }
+  groups.begin[256] = static_cast<unsigned char>(start);
+  for (size_t i = 0; i < kRowCount; ++i) {
+    size_t c = static_cast<unsigned char>(AsciiLower(kCommandTable[i].word[0]));
+    groups.order[next[c]++] = static_cast<unsigned char>(i);
+  }
+  return groups;
 }
 
 }  // namespace
 
 const CommandRow* CommandTable(size_t* count) {
-  *count = sizeof kCommandTable / sizeof kCommandTable[0];
+  *count = kRowCount;
   return kCommandTable;
 }
 
 const CommandRow* MatchCommandRow(const char* key) {
-  for (const CommandRow& row : kCommandTable)
+  static const RowsByFirstCharacter groups = GroupRows();
+  size_t c = static_cast<unsigned char>(AsciiLower(key[0]));
+  for (size_t i = groups.begin[c]; i < groups.begin[c + 1]; ++i) {
+    const CommandRow& row = kCommandTable[groups.order[i]];
     if (Passes(row, key)) return &row;
+  }
   return nullptr;
 }
 

@@ -59,11 +59,26 @@ class TString {
 };
 
 // ASCII-only case helpers: the installer's text is 8-bit ANSI and only A-Z/a-z change case.
+// Looked up in a table rather than tested: every entry, name and path is folded letter by
+// letter, and a load has neither branches to mispredict nor comparisons for a fuzzer to trace.
+struct AsciiCaseTables {
+  unsigned char lower[256];
+  unsigned char upper[256];
+};
+constexpr AsciiCaseTables MakeAsciiCaseTables() {
+  AsciiCaseTables tables{};
+  for (int c = 0; c < 256; ++c) {
+    tables.lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    tables.upper[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+  return tables;
+}
+inline constexpr AsciiCaseTables kAsciiCase = MakeAsciiCaseTables();
 inline char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return static_cast<char>(kAsciiCase.lower[static_cast<unsigned char>(c)]);
 }
 inline char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return static_cast<char>(kAsciiCase.upper[static_cast<unsigned char>(c)]);
 }
 void AsciiLowerInPlace(char* text);
 // Compares the first `count` characters ignoring ASCII case; a shorter `text` does not match.

@@ -22,17 +22,12 @@ std::shared_ptr<RegistryKey>* Roots() {
   return roots;
 }
 
-unsigned char Upper(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
-}
-
 // Windows orders key names by their upper-case form.
 int CompareNames(const char* a, size_t aLength, const char* b, size_t bLength) {
   size_t common = std::min(aLength, bLength);
   for (size_t i = 0; i < common; ++i) {
-    unsigned char x = Upper(a[i]);
-    unsigned char y = Upper(b[i]);
+    unsigned char x = static_cast<unsigned char>(AsciiUpper(a[i]));
+    unsigned char y = static_cast<unsigned char>(AsciiUpper(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return aLength == bLength ? 0 : (aLength < bLength ? -1 : 1);

@@ -66,11 +66,11 @@ void AppendNames(const char* rest, FullPath* full) {
     }
     const char* end = p;
     while (*end && !IsSeparator(*end)) ++end;
-    std::string name(p, end);
-    if (name == "..") {
+    size_t length = static_cast<size_t>(end - p);
+    if (length == 2 && p[0] == '.' && p[1] == '.') {
       if (!full->names.empty()) full->names.pop_back();
-    } else if (name != ".") {
-      full->names.push_back(std::move(name));
+    } else if (length != 1 || p[0] != '.') {
+      full->names.emplace_back(p, end);
     }
     p = end;
   }
@@ -133,7 +133,11 @@ bool MakeFullPath(const char* windowsPath, FullPath* full) {
   }
   full->directoryOnly = false;
   AppendNames(rest, full);
-  return full->Text().size() < kMaxPath;
+  // The length of Text(), counted rather than built: every file service makes a full path.
+  size_t length = 3;
+  for (const std::string& name : full->names) length += name.size() + 1;
+  if (!full->names.empty()) --length;
+  return length < kMaxPath;
 }
 
 Location::~Location() {

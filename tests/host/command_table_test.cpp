@@ -1,4 +1,7 @@
+#include <ctype.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "dispatch/command_table.h"
 
@@ -66,6 +69,17 @@ TEST(CommandTable, ShortenedWordsAndOtherCharactersMatchNothing) {
       {" run", Command::kNone},     {"mc", Command::kNone},
   };
   for (const KeyCase& c : cases) EXPECT_EQ(MatchCommand(c.key), c.expected) << c.key;
+}
+
+TEST(CommandTable, EveryRowIsFoundUnderItsWordInEitherCase) {
+  size_t count = 0;
+  const CommandRow* rows = CommandTable(&count);
+  for (size_t i = 0; i < count; ++i) {
+    std::string lower = rows[i].word, upper = rows[i].word;
+    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(MatchCommandRow(lower.c_str()), &rows[i]) << lower;
+    EXPECT_EQ(MatchCommandRow((upper + "1").c_str()), &rows[i]) << upper;
+  }
 }
 
 TEST(CommandTable, SignsAreSingleCharactersWithEmptyOperandsAllowed) {
