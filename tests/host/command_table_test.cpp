@@ -1,9 +1,9 @@
+#include "dispatch/command_table.h"
+
 #include <ctype.h>
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "dispatch/command_table.h"
 
 namespace {
 
