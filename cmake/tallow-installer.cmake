@@ -8,6 +8,16 @@
 # and keeps one of the two. Windows builds only.
 set(TALLOW_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. CACHE INTERNAL "")
 
+# tallow_resources_depend(<file.rc>...): windres reads the files a resource script names and no
+# build tool sees them, so a script that includes tallow's resources is compiled again when
+# they change (else an incremental build keeps an installer or test without the new manifest).
+# Source properties belong to the directory that sets them: call it where the script is used.
+function(tallow_resources_depend)
+  set(root ${TALLOW_SOURCE_ROOT}/resources)
+  set_source_files_properties(${ARGN} PROPERTIES OBJECT_DEPENDS
+    "${root}/tallow.rc;${root}/tallow.manifest;${root}/tallow.ico")
+endfunction()
+
 function(tallow_add_installer target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "RESOURCES")
   if(ARG_UNPARSED_ARGUMENTS)
@@ -28,6 +38,7 @@ function(tallow_add_installer target)
   endforeach()
   list(REMOVE_DUPLICATES rc_dirs)
   add_executable(${target} WIN32 ${main_sources} ${root}/resources/tallow.rc ${rc_files})
+  tallow_resources_depend(${root}/resources/tallow.rc)
   # A resource script sees its own directory for the files it names (icons, bitmaps).
   set_source_files_properties(${rc_files} PROPERTIES INCLUDE_DIRECTORIES "${rc_dirs}")
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Os -ffunction-sections

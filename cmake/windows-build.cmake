@@ -23,12 +23,14 @@ function(tallow_exe target rcfile)
     -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
 endfunction()
 
+# tallow_add_installer(): the installer with a product's own resources (dialog templates).
+include(${CMAKE_CURRENT_LIST_DIR}/tallow-installer.cmake)
+
 tallow_exe(tallow ${CMAKE_SOURCE_DIR}/resources/tallow.rc)
 # The same installer with string resources 1 and 2, for the end-to-end tests.
 tallow_exe(tallow_strings ${CMAKE_SOURCE_DIR}/resources/test/strings.rc)
-
-# tallow_add_installer(): the installer with a product's own resources (dialog templates).
-include(${CMAKE_CURRENT_LIST_DIR}/tallow-installer.cmake)
+tallow_resources_depend(${CMAKE_SOURCE_DIR}/resources/tallow.rc
+  ${CMAKE_SOURCE_DIR}/resources/test/strings.rc)
 
 # tallow-res: adds a product's compiled resources (dialog templates) to a copy of tallow.exe.
 # It narrows its DLL search as tallow.exe does (dll_loading) and quotes windres' arguments.

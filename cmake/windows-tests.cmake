@@ -45,6 +45,7 @@ file(GLOB WIN_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win64/*
   ${CMAKE_CURRENT_SOURCE_DIR}/win64/*.rc)
 if(WIN_TEST_SOURCES)
   tallow_wine_test(win_platform_tests ${WIN_TEST_SOURCES})
+  tallow_resources_depend(${CMAKE_CURRENT_SOURCE_DIR}/win64/test_resources.rc)
 endif()
 
 file(GLOB E2E_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/*.cpp)
