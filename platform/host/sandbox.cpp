@@ -109,6 +109,12 @@ std::string Join(const std::string& directory, const std::string& name) {
 
 }  // namespace
 
+size_t FullPath::TextLength() const {
+  size_t length = 3;  // "C:\"
+  for (const std::string& name : names) length += name.size() + 1;
+  return names.empty() ? length : length - 1;
+}
+
 std::string FullPath::Text() const {
   std::string text(1, drive);
   text += ":\\";
@@ -124,27 +130,16 @@ bool MakeFullPath(const char* windowsPath, FullPath* full) {
   const FullPath& current = State().current;
   const char* rest = windowsPath;
   if (IsSeparator(windowsPath[0]) && IsSeparator(windowsPath[1])) return false;
-  char drive = current.drive;
   if (IsDriveLetter(windowsPath[0]) && windowsPath[1] == ':') {
-    drive = AsciiUpper(windowsPath[0]);
+    char letter = AsciiUpper(windowsPath[0]);
     rest = windowsPath + 2;
+    *full = letter == current.drive && !IsSeparator(*rest) ? current : DriveRoot(letter);
+  } else {
+    *full = IsSeparator(*rest) ? DriveRoot(current.drive) : current;
   }
-  bool belowCurrent = drive == current.drive && !IsSeparator(*rest);
-  // Every file service makes a full path: the names are given room once, not grown into.
-  size_t separators = 0;
-  for (const char* p = rest; *p; ++p) separators += IsSeparator(*p);
-  full->drive = drive;
-  full->names.clear();
-  full->names.reserve((belowCurrent ? current.names.size() : 0) + separators + 1);
-  if (belowCurrent)
-    full->names.insert(full->names.end(), current.names.begin(), current.names.end());
   full->directoryOnly = false;
   AppendNames(rest, full);
-  // The length of Text(), counted rather than built: every file service makes a full path.
-  size_t length = 3;
-  for (const std::string& name : full->names) length += name.size() + 1;
-  if (!full->names.empty()) --length;
-  return length < kMaxPath;
+  return full->TextLength() < kMaxPath;
 }
 
 Location::~Location() {

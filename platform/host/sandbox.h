@@ -27,6 +27,8 @@ struct FullPath {
 
   // "C:\dir\file", or "C:\" for the drive's root.
   std::string Text() const;
+  // Text().size(), counted without making the text: every file service checks it.
+  size_t TextLength() const;
 };
 
 // What GetFullPathName makes of a path: a path without a drive is on the current drive, a
