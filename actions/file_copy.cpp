@@ -32,21 +32,25 @@ CopyResult FromOutcome(files::CopyOutcome outcome) {
                                                   : CopyResult::kSkipped;
 }
 
-// Expands a compressed `source` into `target` through the expansion library.
-CopyResult Expand(const char* source, const char* target, uint32_t expandedLength) {
-  int from = lzx::Open(source, lzx::kOpenRead);
+// Expands the compressed `source`, open at its first byte, into `target` through the expansion
+// library, which takes the file over. The library is handed files opened here: its own open
+// would search for a relative name elsewhere and holds only 128 bytes of path. A destination
+// that cannot be created fails the copy: nothing would be installed.
+CopyResult Expand(FileHandle source, const char* target, uint32_t expandedLength) {
+  int from = lzx::InitSource(source);
   if (from < 0) return CopyResult::kFailed;
-  int to = lzx::Open(target, lzx::kOpenCreate);
+  int to = lzx::CreateTarget(target);
   if (to < 0) {
     lzx::Close(from);
-    return CopyResult::kSkipped;
+    return CopyResult::kFailed;
   }
   int32_t copied = lzx::Copy(from, to);
-  lzx::Close(to);
+  bool written = lzx::CloseTarget(to);
   lzx::Close(from);
   // Some expansion libraries report success for a stream cut short: the length the header
   // states is the only check the format has.
-  if (copied < 0 || static_cast<uint32_t>(copied) != expandedLength) return CopyResult::kFailed;
+  if (copied < 0 || !written || static_cast<uint32_t>(copied) != expandedLength)
+    return CopyResult::kFailed;
   return CopyResult::kCopied;
 }
 
@@ -95,10 +99,10 @@ CopyResult CopyOne(const char* source, const char* destination, const char* dire
   uint32_t expandedLength = 0;
   CopyTarget target(destination, directory);
   if (lzx::ParseCompressedHeader(head, static_cast<size_t>(got), &expandedLength)) {
-    file.Reset();
     if (files::ReadAttributes(destination) != files::kNoAttributes && !target.Replace())
       return CopyResult::kSkipped;
-    return target.Finish(Expand(source, target.Path(), expandedLength));
+    if (!files::Rewind(file.Get())) return CopyResult::kFailed;
+    return target.Finish(Expand(file.Release(), target.Path(), expandedLength));
   }
   // Uncompressed: copied from the open file, with no second open and no library in between.
   if (!files::Rewind(file.Get())) return CopyResult::kFailed;
@@ -108,10 +112,6 @@ CopyResult CopyOne(const char* source, const char* destination, const char* dire
     outcome = files::CopyToFile(file.Get(), target.Path(), true);
   }
   return target.Finish(FromOutcome(outcome));
-}
-
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
 }
 
 }  // namespace
@@ -151,8 +151,9 @@ int MakePath(const char* path, int fileMode) {
   PathParts parts;
   if (!SplitPath(path, &parts)) return -1;
   const char* directory = parts.directory;
-  size_t start = 0;
-  // The root and leading "." and ".." components are never tested or created.
+  // The root (a drive's, a share's "\\server\share\", a long-path prefix's) and leading "." and
+  // ".." components are never tested or created.
+  size_t start = RootLength(directory);
   while (directory[start] == '.' || directory[start] == '\\') ++start;
   for (size_t i = start; directory[i]; ++i) {
     if (directory[i] != '\\') continue;
@@ -184,8 +185,14 @@ int DeleteTree(const char* pattern) {
       failed = true;
       continue;
     }
-    if (entry.attributes & files::kDirectory) {
-      if (strcmp(entry.name, ".") == 0 || strncmp(entry.name, "..", 2) == 0) continue;
+    if (entry.attributes & files::kReparsePoint) {
+      // A link (a junction, a symbolic link, a mount point) goes as a link: what it leads to
+      // was not named and is never entered.
+      bool removed = (entry.attributes & files::kDirectory) ? files::RemoveEmptyDirectory(full)
+                                                            : files::RemoveFile(full);
+      if (!removed) failed = true;
+    } else if (entry.attributes & files::kDirectory) {
+      if (strcmp(entry.name, ".") == 0 || strcmp(entry.name, "..") == 0) continue;
       char inside[kPath];
       if (strlen(full) < kMaxEnteredDirectory && JoinPath(inside, kPath, full, "\\*.*")) {
         if (DeleteTree(inside) != 0) failed = true;
@@ -201,23 +208,13 @@ int DeleteTree(const char* pattern) {
 }
 
 bool NamesWholeDrive(const char* pattern) {
-  PathParts parts;
-  if (!SplitPath(pattern, &parts)) return false;
-  // "\", "\.\", "\..\.." and the like all name the root of the drive.
-  if (!IsSeparator(parts.directory[0])) return false;
-  for (const char* p = parts.directory; *p; ++p)
-    if (!IsSeparator(*p) && *p != '.') return false;
-  char file[2 * kPathPartSize];
-  JoinPath(file, sizeof file, parts.name, parts.extension);
-  if (!file[0]) return true;
-  bool star = false;
-  for (const char* p = file; *p; ++p) {
-    if (*p == '*')
-      star = true;
-    else if (*p != '.')
-      return false;
-  }
-  return star;
+  // Decided on the place the pattern names, as Windows resolves it: "C:\\x\\..\\*.*", "C:*.*" on
+  // a drive whose current directory is its root and "\\\\?\\C:\\*" all name the root.
+  char full[kPath];
+  if (!files::FullPathName(pattern, full, sizeof full)) return true;
+  for (const char* p = full + RootLength(full); *p; ++p)
+    if (*p != '*' && *p != '?' && *p != '.') return false;
+  return true;
 }
 
 int CommandCopyFiles(const char* sourcePattern, const char* destination) {

@@ -23,8 +23,9 @@ int MakePath(const char* path, int fileMode);
 // anything stayed.
 int DeleteTree(const char* pattern);
 
-// True for a pattern that would delete a whole drive: a root directory (however it is spelled:
-// "\", "C:\", "C:\..\") with no name or a name that matches everything ("*", "*.*").
+// True for a pattern that would delete a whole drive: once made full as Windows makes it, a root
+// ("C:\", "\\server\share\", "\\?\C:\") with no name or a name of wildcards only ("*", "*.*",
+// "*?"). Also true when the pattern cannot be made full: where it lands is then unknown.
 bool NamesWholeDrive(const char* pattern);
 
 // `sourcePattern` is the key after ":".

@@ -8,6 +8,25 @@ bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+size_t SkipName(const char* path, size_t i) {
+  while (path[i] && !IsSeparator(path[i])) ++i;
+  return i;
+}
+
+size_t SkipSeparator(const char* path, size_t i) {
+  return IsSeparator(path[i]) ? i + 1 : i;
+}
+
+// "server\share\" from `i` on.
+size_t SkipShare(const char* path, size_t i) {
+  i = SkipSeparator(path, SkipName(path, i));
+  return SkipSeparator(path, SkipName(path, i));
+}
+
 bool CopyPart(char* out, const char* begin, const char* end) {
   size_t length = static_cast<size_t>(end - begin);
   if (length >= kPathPartSize) return false;
@@ -52,4 +71,19 @@ bool JoinPath(char* out, size_t size, const char* a, const char* b, const char* 
   }
   out[used] = '\0';
   return true;
+}
+
+size_t RootLength(const char* path) {
+  if (!IsSeparator(path[0]) || !IsSeparator(path[1])) {
+    if (IsLetter(path[0]) && path[1] == ':') return SkipSeparator(path, 2);
+    return SkipSeparator(path, 0);
+  }
+  if ((path[2] != '?' && path[2] != '.') || !IsSeparator(path[3])) return SkipShare(path, 2);
+  // "\\?\" and "\\.\": a drive, a share as "UNC\server\share\", or a device.
+  const char* rest = path + 4;
+  if (IsLetter(rest[0]) && rest[1] == ':') return SkipSeparator(path, 6);
+  if ((rest[0] == 'U' || rest[0] == 'u') && (rest[1] == 'N' || rest[1] == 'n') &&
+      (rest[2] == 'C' || rest[2] == 'c') && IsSeparator(rest[3]))
+    return SkipShare(path, 8);
+  return SkipSeparator(path, SkipName(path, 4));
 }

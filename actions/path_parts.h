@@ -19,6 +19,11 @@ struct PathParts {
 // would name another file.
 bool SplitPath(const char* path, PathParts* parts);
 
+// The length of the root `path` begins with, separator included: "C:\" or "C:" (drive-relative),
+// "\", a share's "\\server\share\", and after "\\?\" or "\\.\" a drive, "UNC\server\share\" or a
+// device's name; 0 for a relative path. Nothing of a root is ever created or removed.
+size_t RootLength(const char* path);
+
 // Joins up to four texts into `out` (`size` bytes). False, with `out` emptied, when they do not
 // fit: a cut path could name another file.
 bool JoinPath(char* out, size_t size, const char* a, const char* b, const char* c = "",

@@ -17,6 +17,8 @@ constexpr unsigned kHidden = 2;
 constexpr unsigned kSystem = 4;
 constexpr unsigned kDirectory = 16;
 constexpr unsigned kArchive = 32;
+// A link (a junction, a symbolic link, a mount point): what it leads to is not its content.
+constexpr unsigned kReparsePoint = 0x400;
 // GetFileAttributesA's answer for a path that names nothing.
 constexpr uint32_t kNoAttributes = 0xFFFFFFFFu;
 
@@ -44,6 +46,11 @@ struct FindCloser {
   static void Close(FindHandle search) { CloseFind(search); }
 };
 using OwnedFind = TOwned<FindHandle, FindCloser>;
+
+// GetFullPathNameA: the full path Windows makes of `path` (its drive's current directory, ".",
+// ".." and the long-path and share forms resolved), in `size` bytes. False when it does not fit
+// or cannot be made.
+bool FullPathName(const char* path, char* full, size_t size);
 
 // CreateDirectoryA(path, default security); true when it was made.
 bool MakeDirectory(const char* path);

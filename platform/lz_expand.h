@@ -5,13 +5,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-namespace lzx {
+#include "platform/handles.h"
 
-// LZOpenFileA styles.
-constexpr unsigned kOpenRead = 0x0000;    // OF_READ
-constexpr unsigned kOpenCreate = 0x1000;  // OF_CREATE
-// The OFSTRUCT each open is handed (cBytes).
-constexpr unsigned kOfStructSize = 136;
+namespace lzx {
 
 // The first bytes of a file the library expands ("SZDD" and four fixed bytes).
 constexpr unsigned char kCompressedSignature[8] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
@@ -32,11 +28,20 @@ inline int ParseCompressedHeader(const unsigned char* head, size_t size, uint32_
   return 1;
 }
 
-// LZOpenFileA(path, OFSTRUCT, style): a handle of 0 or more, or a negative LZERROR value.
-int Open(const char* path, unsigned style);
+// The installer opens its files itself and hands them to the library: the library's own open
+// (LZOpenFileA) holds 128 bytes of path and searches for a relative name elsewhere.
+
+// LZInit on a file opened for reading at its first byte: a handle of 0 or more that owns the
+// file from then on (Close closes it), or a negative LZERROR value with the file closed.
+int InitSource(FileHandle file);
+// A destination for Copy: `path` created, or emptied when it exists, with no limit on its
+// length but the system's. A handle of 0 or more, or a negative LZERROR value.
+int CreateTarget(const char* path);
 // LZCopy: the number of bytes written, or a negative LZERROR value.
 int32_t Copy(int source, int dest);
-// LZClose; a negative handle is ignored.
-void Close(int handle);
+// LZClose on a source; a negative handle is ignored.
+void Close(int source);
+// Closes a destination of CreateTarget: false when its last bytes could not be written.
+bool CloseTarget(int target);
 
 }  // namespace lzx

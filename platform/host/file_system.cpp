@@ -52,7 +52,15 @@ void ListMatches(const Location& location, FindObject* search) {
     if (!host::internal::MatchesPattern(location.name(), entry->d_name)) continue;
     struct stat info;
     if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISLNK(info.st_mode)) continue;  // the sandbox never follows a link
+    if (S_ISLNK(info.st_mode)) {
+      // A link to a directory is listed as Windows lists a junction, and is never entered: the
+      // one thing done to it is removing the link itself. Only whether it leads to a directory
+      // is asked of its target; other links are not listed.
+      struct stat target;
+      if (fstatat(dirfd(dir), entry->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode))
+        host::internal::AddFound(search, entry->d_name, files::kDirectory | files::kReparsePoint);
+      continue;
+    }
     AddEntry(search, entry->d_name, info);
   }
   closedir(dir);
@@ -103,6 +111,15 @@ void CloseFind(FindHandle search) {
   delete search;
 }
 
+bool FullPathName(const char* path, char* full, size_t size) {
+  host::internal::FullPath made;
+  if (!host::internal::MakeFullPath(path, &made)) return false;
+  std::string text = made.Text();
+  if (text.size() >= size) return false;
+  memcpy(full, text.c_str(), text.size() + 1);
+  return true;
+}
+
 bool MakeDirectory(const char* path) {
   if (host::internal::MemoryFilesOn()) return host::internal::MakeDirectoryInMemory(path);
   Location location;
@@ -126,9 +143,11 @@ bool RemoveEmptyDirectory(const char* path) {
   if (host::internal::MemoryFilesOn()) return host::internal::RemoveDirectoryInMemory(path);
   Location location;
   struct stat info;
-  if (!host::internal::Resolve(path, &location) || location.name() == "." ||
-      !StatEntry(location, &info) || !S_ISDIR(info.st_mode))
+  if (!host::internal::Resolve(path, &location) || location.name() == "." || !location.Stat(&info))
     return false;
+  // A link goes as a link, as RemoveDirectoryA removes a junction and leaves what it leads to.
+  if (S_ISLNK(info.st_mode)) return unlinkat(location.directory(), location.name().c_str(), 0) == 0;
+  if (!S_ISDIR(info.st_mode)) return false;
   if (unlinkat(location.directory(), location.name().c_str(), AT_REMOVEDIR) != 0) return false;
   host::internal::ForgetAttributes(info);
   return true;

@@ -13,8 +13,10 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/host/file_objects.h"
 #include "platform/host/file_replace.h"
 #include "platform/host/lz_file.h"
+#include "platform/host/lz_open.h"
 #include "platform/host/memory_files.h"
 #include "platform/host/memory_tree.h"
 #include "platform/host/sandbox.h"
@@ -68,8 +70,6 @@ int OpenInMemory(const char* path, unsigned style) {
 
 }  // namespace
 
-static_assert(kOpenRead == lz::kOfRead && kOpenCreate == lz::kOfCreate, "LZOpenFileA styles");
-
 int Open(const char* path, unsigned style) {
   if (host::internal::MemoryFilesOn()) return OpenInMemory(path, style);
   host::internal::Location location;
@@ -87,6 +87,25 @@ int Open(const char* path, unsigned style) {
     return lz::kErrorBadValue;
   }
   return lz::AdoptDescriptor(fd, style);
+}
+
+int InitSource(FileHandle file) {
+  int fd = file->fd;
+  file->fd = -1;
+  if (fd < 0) {
+    // A memory file: its bytes as it was opened, in an anonymous file the reader can read.
+    fd = memfd_create("tallow-lz", MFD_CLOEXEC);
+    if (fd >= 0 && (!host::internal::WriteAll(fd, file->bytes) || lseek(fd, 0, SEEK_SET) != 0)) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  files::CloseFile(file);
+  return fd < 0 ? lz::kErrorBadInHandle : lz::AdoptDescriptor(fd, kOpenRead);
+}
+
+int CreateTarget(const char* path) {
+  return Open(path, kOpenCreate);
 }
 
 int32_t Copy(int source, int dest) {
@@ -107,6 +126,12 @@ void Close(int handle) {
   }
   close(found->second.fd);
   MemoryDestinations().erase(found);
+}
+
+bool CloseTarget(int target) {
+  if (target < 0) return false;
+  Close(target);
+  return true;
 }
 
 }  // namespace lzx

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/tstring.h"
+#include "platform/win32/file_replace.h"
 
 namespace files {
 namespace {
@@ -50,6 +51,11 @@ bool FindNextEntry(FindHandle search, FindEntry* entry) {
 
 void CloseFind(FindHandle search) {
   if (search) ::FindClose(ToSearch(search));
+}
+
+bool FullPathName(const char* path, char* full, size_t size) {
+  DWORD length = GetFullPathNameA(path, static_cast<DWORD>(size), full, nullptr);
+  return length > 0 && length < size;
 }
 
 bool MakeDirectory(const char* path) {
@@ -119,17 +125,37 @@ bool MakeTempFileIn(const char* directory, char* path) {
   return GetTempFileNameA(directory, "tlw", 0, path) != 0;
 }
 
+bool ReplaceByRenaming(const char* from, const char* to) {
+  DWORD attributes = GetFileAttributesA(to);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return MoveFileA(from, to) != FALSE;
+  if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
+  // The old file goes aside under a name of its own in its directory; the name is made by
+  // creating a file, which is deleted again so that the rename can take it.
+  char directory[MAX_PATH];
+  CopyTruncated(directory, sizeof directory, to);
+  char* last = nullptr;
+  for (char* c = directory; *c; ++c)
+    if (*c == '\\' || *c == '/' || *c == ':') last = c;
+  if (last)
+    last[*last == ':' ? 1 : 0] = '\0';
+  else
+    CopyTruncated(directory, sizeof directory, ".");
+  char aside[MAX_PATH];
+  if (!GetTempFileNameA(directory, "tlw", 0, aside)) return false;
+  if (!DeleteFileA(aside) || !MoveFileA(to, aside)) return false;
+  if (!MoveFileA(from, to)) {
+    MoveFileA(aside, to);
+    return false;
+  }
+  DeleteFileA(aside);
+  return true;
+}
+
 bool MoveReplacing(const char* from, const char* to) {
   if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return true;
+  // Windows 95 and 98 have no MoveFileExA.
   if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
-  // Windows 95 and 98 have no MoveFileExA: delete, then rename. A read-only or open file
-  // refuses the delete, and the new file is not moved.
-  DWORD attributes = GetFileAttributesA(to);
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-    return false;
-  if (attributes != INVALID_FILE_ATTRIBUTES && !DeleteFileA(to)) return false;
-  return MoveFileA(from, to) != FALSE;
+  return ReplaceByRenaming(from, to);
 }
 
 }  // namespace files

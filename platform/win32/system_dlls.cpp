@@ -28,7 +28,7 @@ const Lz32Functions* Lz32() {
   static Lookup lookup = Lookup::kNotYet;
   if (lookup == Lookup::kNotYet) {
     HMODULE module = LoadFromSystemDirectory(kLz32File);
-    bool found = FindExport(module, "LZOpenFileA", &functions.openFile) &&
+    bool found = FindExport(module, "LZInit", &functions.init) &&
                  FindExport(module, "LZCopy", &functions.copy) &&
                  FindExport(module, "LZClose", &functions.close);
     lookup = found ? Lookup::kFound : Lookup::kMissing;

@@ -25,7 +25,7 @@ const WinmmFunctions* Winmm();
 
 // lz32.dll: copying files while expanding the LZ-compressed ones.
 struct Lz32Functions {
-  decltype(&LZOpenFileA) openFile;
+  decltype(&LZInit) init;
   decltype(&LZCopy) copy;
   decltype(&LZClose) close;
 };

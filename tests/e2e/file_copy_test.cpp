@@ -179,12 +179,101 @@ TEST_F(FileCopyTest, FiledelNeverEmptiesADrive) {
   CreateDirectoryA(scratch_.File("data").c_str(), nullptr);
   WriteFileBytes(scratch_.File("data\\keep.txt"), "x");
   WriteFileBytes(scratch_.File("top.txt"), "x");
+  // Every spelling that names the drive's root once made full, drive-relative ones among them
+  // (the drive's current directory is its root in the installer's process).
   std::string verdict = RunGuarded(
-      "%EMPTY=\nfiledel=Q:%EMPTY%\\*.*\nfiledel2=Q:\\*\nfiledel3=Q:\\..\\*.*\nfiledel4=Q:\\");
+      "%EMPTY=\nfiledel=Q:%EMPTY%\\*.*\nfiledel2=Q:\\*\nfiledel3=Q:\\..\\*.*\nfiledel4=Q:\\\n"
+      "filedel5=Q:\\x\\..\\*.*\nfiledel6=Q:*.*\nfiledel7=Q:\\*?\nfiledel8=\\\\?\\Q:\\*\n"
+      "filedel9=Q:\\.\\*\nfiledel10=Q:\\*.\nfiledel11=Q:\\x\\..\nfiledel12=Q:");
   DefineDosDeviceA(DDD_REMOVE_DEFINITION, drive, nullptr);
   EXPECT_EQ(verdict, "went on");
   EXPECT_TRUE(FileExists(scratch_.File("data\\keep.txt")));
   EXPECT_TRUE(FileExists(scratch_.File("top.txt")));
+}
+
+// The Linux directory the link fixtures were made in, as a Windows path on Z:.
+std::string LinkFixtureDir() {
+  const char* linuxPath = getenv("TALLOW_LINK_FIXTURES");
+  if (!linuxPath) return "";
+  return "Z:" + ReplaceAll(linuxPath, "/", "\\");
+}
+
+// A link inside a deleted tree goes as a link: the directory it leads to stays whole. A
+// directory whose name begins with two dots goes like any other.
+TEST_F(FileCopyTest, FiledelRemovesLinksAsLinksAndNeverEntersThem) {
+  const std::string tree = LinkFixtureDir();
+  ASSERT_FALSE(tree.empty()) << "TALLOW_LINK_FIXTURES names the links made by ctest";
+  const std::string app = tree + "\\tree\\app";
+  ASSERT_TRUE(FileExists(app + "\\sub\\own.txt")) << "the fixture is made afresh by ctest";
+  ASSERT_NE(GetFileAttributesA((app + "\\sub\\link").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  EXPECT_EQ(RunGuarded("filedel=" + app), "went on");
+  EXPECT_EQ(ReadFileBytes(tree + "\\tree\\victim\\important\\data.txt"), "keep\n");
+  EXPECT_FALSE(FileExists(app + "\\..cache\\cached.txt"));
+  EXPECT_FALSE(FileExists(app + "\\sub\\own.txt"));
+  // Windows removes a junction with RemoveDirectoryA. Wine 8 refuses to remove a link to a
+  // directory that is not empty (it looks through it), so there the links, and the directories
+  // that hold them, stay.
+  for (const char* link : {"\\sub\\link", "\\absolute"}) {
+    DWORD attributes = GetFileAttributesA((app + link).c_str());
+    EXPECT_TRUE(attributes == INVALID_FILE_ATTRIBUTES ||
+                (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        << link;
+  }
+}
+
+// A compressed file installs at every path that fits MAX_PATH: the library's own open holds 128
+// bytes of path, so the installer opens both files itself.
+TEST_F(FileCopyTest, CompressedFilesInstallAtLongPaths) {
+  const std::string fixtures = FixtureDir();
+  ASSERT_FALSE(fixtures.empty()) << "TALLOW_SZDD_FIXTURES names the mscompress fixtures";
+  const std::string original = ReadFileBytes(fixtures + "\\text-12345");
+  // A source and a destination of about 200 characters.
+  const std::string deep = scratch_.File(std::string(90, 'd') + "\\" + std::string(60, 'e'));
+  ASSERT_LT(deep.size() + 20, static_cast<size_t>(MAX_PATH));
+  ASSERT_GT(deep.size(), 160u);
+  ASSERT_TRUE(CreateDirectoryA(scratch_.File(std::string(90, 'd')).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileA((fixtures + "\\text-12345_").c_str(), (deep + "\\long_").c_str(), FALSE));
+  EXPECT_EQ(RunGuarded(":" + fixtures + "\\text-12345_=" + deep + "\\out\n:" + deep +
+                       "\\long_=" + deep + "\\out"),
+            "went on");
+  EXPECT_TRUE(ReadFileBytes(deep + "\\out\\text-12345_") == original);
+  EXPECT_TRUE(ReadFileBytes(deep + "\\out\\long_") == original);
+  // Replacing an installed file goes through a temporary file beside it.
+  WriteFileBytes(deep + "\\out\\long_", "installed earlier");
+  EXPECT_EQ(RunGuarded(":" + deep + "\\long_=" + deep + "\\out"), "went on");
+  EXPECT_TRUE(ReadFileBytes(deep + "\\out\\long_") == original);
+  EXPECT_EQ(ListDirectory(deep + "\\out"), (std::vector<std::string>{"long_", "text-12345_"}));
+}
+
+// A relative compressed source is the file the search found in the current directory, not one
+// of the same name beside the installer.
+TEST_F(FileCopyTest, ARelativeCompressedSourceIsTheOneFound) {
+  const std::string fixtures = FixtureDir();
+  ASSERT_FALSE(fixtures.empty()) << "TALLOW_SZDD_FIXTURES names the mscompress fixtures";
+  const std::string installer = scratch_.File("medium");
+  ASSERT_TRUE(CreateDirectoryA(installer.c_str(), nullptr));
+  ASSERT_TRUE(
+      CopyFileA(BuiltProgram("tallow.exe").c_str(), (installer + "\\tallow.exe").c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileA((fixtures + "\\spaces-9000_").c_str(), (installer + "\\data_").c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileA((fixtures + "\\text-12345_").c_str(), scratch_.File("data_").c_str(), FALSE));
+  const std::string script = WriteScript("[main]\n:data_=$DIR\\out\n");
+  ASSERT_TRUE(
+      RanToCompletion(RunProgram(installer + "\\tallow.exe", {script, "main"}, scratch_.path())));
+  EXPECT_TRUE(ReadFileBytes(scratch_.File("out\\data_")) ==
+              ReadFileBytes(fixtures + "\\text-12345"));
+}
+
+// Directories are made below a root however it is spelled; the long-path prefix and its drive
+// are never tried as directories.
+TEST_F(FileCopyTest, DestinationsInTheLongPathForm) {
+  const std::string fixtures = FixtureDir();
+  ASSERT_FALSE(fixtures.empty()) << "TALLOW_SZDD_FIXTURES names the mscompress fixtures";
+  EXPECT_EQ(RunGuarded(":" + fixtures + "\\text-16=\\\\?\\" + scratch_.File("made\\deep")),
+            "went on");
+  EXPECT_TRUE(FileExists(scratch_.File("made\\deep\\text-16")));
 }
 
 }  // namespace

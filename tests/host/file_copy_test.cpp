@@ -5,10 +5,12 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "actions/path_parts.h"
 #include "platform/file_system.h"
 #include "script_fixture.h"
 
@@ -97,6 +99,19 @@ TEST_F(FileCopyTest, FailedCopyKeepsTheEarlierFileAndLeavesNoTemporaryFile) {
   WriteScript("[main]\n:C:\\damaged\\setup.dat=C:\\fresh\n");
   EXPECT_EQ(Run("main"), 1);
   EXPECT_EQ(List("fresh"), std::vector<std::string>{});
+}
+
+TEST_F(FileCopyTest, ACompressedFileWhoseDestinationCannotBeCreatedFailsTheCopy) {
+  WriteFile("src/setup.dat", std::string(5000, 'z'));
+  std::string compressed = Compress("src/setup.dat");
+  WriteFile("elsewhere/keep.txt", "keep");
+  std::filesystem::create_directories(root_ + "/app");
+  // A link in the destination's place: the sandbox never writes through it.
+  ASSERT_EQ(symlink((root_ + "/elsewhere/keep.txt").c_str(), (root_ + "/app/setup.dat_").c_str()),
+            0);
+  WriteScript("[main]\n:C:\\src\\setup.dat_=C:\\app\n");
+  EXPECT_EQ(Run("main"), 1);
+  EXPECT_EQ(FileText("elsewhere/keep.txt"), "keep");
 }
 
 TEST_F(FileCopyTest, ReadOnlyDestinationIsSkippedAndTheRestIsCopied) {
@@ -194,18 +209,65 @@ TEST_F(FileCopyTest, FiledelNeverDeletesAWholeDrive) {
   WriteFile("precious/data.txt", "x");
   WriteFile("top.txt", "x");
   SetVar("EMPTY", "");
-  const char* patterns[] = {"%EMPTY%\\*.*", "\\*",    "C:\\*.*", "C:\\",
-                            "C:\\..\\*.*",  "\\.\\*", "C:\\*",   "\\"};
+  ASSERT_TRUE(host::SetCurrentDirectory("C:\\"));
+  // Every spelling that names the drive's root once made full: an empty variable, "." and "..",
+  // a drive-relative pattern while the drive's current directory is its root, names made only
+  // of wildcards.
+  const char* patterns[] = {
+      "%EMPTY%\\*.*", "\\*",       "C:\\*.*", "C:\\", "C:\\..\\*.*",    "\\.\\*",
+      "C:\\*",        "\\",        "C:*.*",   "C:*",  "C:\\x\\..\\*.*", "C:\\*?",
+      "C:\\*.",       "C:\\x\\..", "C:.",     "*.*",  "\\\\?\\C:\\*",   "\\\\server\\share\\*.*"};
   for (const char* pattern : patterns) {
     WriteScript(std::string("[main]\nfiledel=") + pattern + "\n");
     EXPECT_EQ(Run("main"), 0) << pattern;
     EXPECT_TRUE(Exists("precious/data.txt")) << pattern;
     EXPECT_TRUE(Exists("top.txt")) << pattern;
   }
-  // A named file in the root is still deleted.
-  WriteScript("[main]\nfiledel=C:\\top.txt\n");
+  // A named file in the root is still deleted, and a drive-relative pattern deletes inside the
+  // drive's current directory when that is not the root.
+  WriteFile("cwd/inner.txt", "x");
+  ASSERT_TRUE(host::SetCurrentDirectory("C:\\cwd"));
+  WriteScript("[main]\nfiledel=C:\\top.txt\nfiledel2=C:*.*\n");
   EXPECT_EQ(Run("main"), 0);
   EXPECT_FALSE(Exists("top.txt"));
+  EXPECT_FALSE(Exists("cwd/inner.txt"));
+  EXPECT_TRUE(Exists("precious/data.txt"));
+}
+
+TEST_F(FileCopyTest, FiledelRemovesALinkAsALinkAndDeletesDotNamedDirectories) {
+  WriteFile("victim/important/data.txt", "keep");
+  WriteFile("app/sub/own.txt", "x");
+  WriteFile("app/..cache/cached.txt", "x");
+  WriteFile("app/...", "x");
+  ASSERT_EQ(symlink((root_ + "/victim").c_str(), (root_ + "/app/sub/link").c_str()), 0);
+  ASSERT_EQ(symlink("../victim", (root_ + "/app/relative").c_str()), 0);
+  WriteScript("[main]\nfiledel=C:\\app\n");
+  EXPECT_EQ(Run("main"), 0);
+  EXPECT_FALSE(Exists("app"));
+  EXPECT_EQ(FileText("victim/important/data.txt"), "keep");
+}
+
+TEST_F(FileCopyTest, RootsOfEveryPathForm) {
+  struct Case {
+    const char* path;
+    size_t root;
+  } cases[] = {
+      {"C:\\dir\\file", 3},
+      {"C:dir", 2},
+      {"\\dir", 1},
+      {"dir\\file", 0},
+      {"..\\dir", 0},
+      {"\\\\server\\share\\dir", 15},
+      {"\\\\server\\share", 14},
+      {"\\\\server", 8},
+      {"//server/share/dir", 15},
+      {"\\\\?\\C:\\dir", 7},
+      {"\\\\.\\C:\\dir", 7},
+      {"\\\\?\\UNC\\server\\share\\dir", 21},
+      {"\\\\?\\unc\\server\\share", 20},
+      {"\\\\.\\PIPE\\name", 9},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RootLength(c.path), c.root) << c.path;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/host/host_platform.h"
+#include "platform/host/lz_open.h"
 #include "platform/launch.h"
 #include "platform/lz_expand.h"
 #include "platform/profile.h"

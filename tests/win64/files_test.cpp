@@ -1,11 +1,15 @@
 // The OpenFile search, DOS-style find-first and appending, on files under a temporary directory.
+#include "platform/files.h"
+
 #include <ctype.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
-#include "platform/files.h"
+#include "platform/win32/file_replace.h"
 #include "tests/win64/win_test_support.h"
 
 namespace {
@@ -110,6 +114,39 @@ TEST(AppendToFile, CreatesTheFileThenAppends) {
   std::string unreachable = dir.File("missing dir\\log.txt");
   sys::AppendToFile(unreachable.c_str(), "x", 1);
   EXPECT_FALSE(FileExists(unreachable));
+}
+
+// The replacement for systems without MoveFileExA: the new file takes the old one's place, and
+// when it cannot, the old file stays where it was and nothing else is left behind.
+TEST(ReplaceByRenaming, ReplacesOrLeavesTheOldFileWhereItWas) {
+  TempDir dir;
+  const std::string old = dir.File("app.dll");
+  WriteTextFile(old, "old");
+  WriteTextFile(dir.File("new.tmp"), "new");
+  EXPECT_TRUE(files::ReplaceByRenaming(dir.File("new.tmp").c_str(), old.c_str()));
+  EXPECT_EQ(ReadTextFile(old), "new");
+  EXPECT_FALSE(FileExists(dir.File("new.tmp")));
+
+  // The new file is gone before it can be moved: the rename fails.
+  EXPECT_FALSE(files::ReplaceByRenaming(dir.File("vanished.tmp").c_str(), old.c_str()));
+  EXPECT_EQ(ReadTextFile(old), "new");
+  // A read-only file is not replaced.
+  WriteTextFile(dir.File("other.tmp"), "other");
+  SetFileAttributesA(old.c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(files::ReplaceByRenaming(dir.File("other.tmp").c_str(), old.c_str()));
+  SetFileAttributesA(old.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadTextFile(old), "new");
+
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(dir.File("*").c_str(), &entry);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  std::vector<std::string> names;
+  do {
+    if (entry.cFileName[0] != '.') names.push_back(Lower(entry.cFileName));
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"app.dll", "other.tmp"}));
 }
 
 }  // namespace

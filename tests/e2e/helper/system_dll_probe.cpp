@@ -40,11 +40,12 @@ void UseLoader(const char* record, const char* source, const char* destination) 
     Record(record, "loader", "lz", "unavailable");
     return;
   }
-  OFSTRUCT sourceInfo, destinationInfo;
-  INT from = lz->openFile(const_cast<char*>(source), &sourceInfo, OF_READ);
-  INT to = lz->openFile(const_cast<char*>(destination), &destinationInfo, OF_CREATE);
-  LONG copied = lz->copy(from, to);
-  lz->close(to);
+  HANDLE in =
+      CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE out = CreateFileA(destination, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  INT from = lz->init(static_cast<HFILE>(reinterpret_cast<INT_PTR>(in)));
+  LONG copied = lz->copy(from, static_cast<HFILE>(reinterpret_cast<INT_PTR>(out)));
+  CloseHandle(out);
   lz->close(from);
   char number[16];
   snprintf(number, sizeof number, "%ld", static_cast<long>(copied));
