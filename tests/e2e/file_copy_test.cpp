@@ -172,30 +172,33 @@ TEST_F(FileCopyTest, FiledelDoesNotEnterDirectoriesWithLongPaths) {
   RemoveDirectoryW(LongPath(full).c_str());
 }
 
-TEST_F(FileCopyTest, FiledelNeverEmptiesADrive) {
-  // A drive of its own, mapped onto the scratch directory, so that a failure costs nothing.
-  const char* drive = "Q:";
-  ASSERT_TRUE(DefineDosDeviceA(0, drive, scratch_.path().c_str()));
-  CreateDirectoryA(scratch_.File("data").c_str(), nullptr);
-  WriteFileBytes(scratch_.File("data\\keep.txt"), "x");
-  WriteFileBytes(scratch_.File("top.txt"), "x");
-  // Every spelling that names the drive's root once made full, drive-relative ones among them
-  // (the drive's current directory is its root in the installer's process).
-  std::string verdict = RunGuarded(
-      "%EMPTY=\nfiledel=Q:%EMPTY%\\*.*\nfiledel2=Q:\\*\nfiledel3=Q:\\..\\*.*\nfiledel4=Q:\\\n"
-      "filedel5=Q:\\x\\..\\*.*\nfiledel6=Q:*.*\nfiledel7=Q:\\*?\nfiledel8=\\\\?\\Q:\\*\n"
-      "filedel9=Q:\\.\\*\nfiledel10=Q:\\*.\nfiledel11=Q:\\x\\..\nfiledel12=Q:");
-  DefineDosDeviceA(DDD_REMOVE_DEFINITION, drive, nullptr);
-  EXPECT_EQ(verdict, "went on");
-  EXPECT_TRUE(FileExists(scratch_.File("data\\keep.txt")));
-  EXPECT_TRUE(FileExists(scratch_.File("top.txt")));
-}
-
 // The Linux directory the link fixtures were made in, as a Windows path on Z:.
 std::string LinkFixtureDir() {
   const char* linuxPath = getenv("TALLOW_LINK_FIXTURES");
   if (!linuxPath) return "";
   return "Z:" + ReplaceAll(linuxPath, "/", "\\");
+}
+
+TEST_F(FileCopyTest, FiledelNeverEmptiesADrive) {
+  // Drive T: of its own, mapped by ctest onto an empty folder, so that a failure costs nothing.
+  const std::string fixtures = LinkFixtureDir();
+  ASSERT_FALSE(fixtures.empty()) << "TALLOW_LINK_FIXTURES names the drive made by ctest";
+  CreateDirectoryA("T:\\data", nullptr);
+  WriteFileBytes("T:\\data\\keep.txt", "x");
+  WriteFileBytes("T:\\top.txt", "x");
+  ASSERT_TRUE(FileExists(fixtures + "\\drive\\data\\keep.txt")) << "T: is the fixture's folder";
+  // Every spelling that names the drive's root once made full, drive-relative ones among them
+  // (the drive's current directory is its root in the installer's process).
+  EXPECT_EQ(RunGuarded("%EMPTY=\nfiledel=T:%EMPTY%\\*.*\nfiledel2=T:\\*\nfiledel3=T:\\..\\*.*\n"
+                       "filedel4=T:\\\nfiledel5=T:\\data\\..\\*.*\nfiledel6=T:*.*\n"
+                       "filedel7=T:\\*?\nfiledel8=\\\\?\\T:\\*\nfiledel9=T:\\.\\*\n"
+                       "filedel10=T:\\*.\nfiledel11=T:\\data\\..\nfiledel12=T:\nfiledel13=T:*"),
+            "went on");
+  EXPECT_TRUE(FileExists("T:\\data\\keep.txt"));
+  EXPECT_TRUE(FileExists("T:\\top.txt"));
+  // A named file in the root is still deleted.
+  EXPECT_EQ(RunGuarded("filedel=T:\\top.txt\nfiledel2=T:\\data"), "went on");
+  EXPECT_EQ(ListDirectory("T:\\"), std::vector<std::string>{});
 }
 
 // A link inside a deleted tree goes as a link: the directory it leads to stays whole. A
