@@ -24,7 +24,9 @@ bool Exists(const char* path) {
   return sys::FindFirstWithAttributes(path, kExistFindMask);
 }
 
-enum class CopyResult { kCopied, kSkipped, kFailed };
+// kFailed: a copy failed after its destination was written; kUnwritten: it failed before
+// anything was written, and the destination is not ours to remove.
+enum class CopyResult { kCopied, kSkipped, kFailed, kUnwritten };
 
 CopyResult FromOutcome(files::CopyOutcome outcome) {
   return outcome == files::CopyOutcome::kCopied   ? CopyResult::kCopied
@@ -38,11 +40,11 @@ CopyResult FromOutcome(files::CopyOutcome outcome) {
 // that cannot be created fails the copy: nothing would be installed.
 CopyResult Expand(FileHandle source, const char* target, uint32_t expandedLength) {
   int from = lzx::InitSource(source);
-  if (from < 0) return CopyResult::kFailed;
+  if (from < 0) return CopyResult::kUnwritten;
   int to = lzx::CreateTarget(target);
   if (to < 0) {
     lzx::Close(from);
-    return CopyResult::kFailed;
+    return CopyResult::kUnwritten;
   }
   int32_t copied = lzx::Copy(from, to);
   bool written = lzx::CloseTarget(to);
@@ -142,7 +144,8 @@ int CopyFiles(const char* pattern, const char* destinationDirectory) {
       if (!readable) return 1;
       continue;
     }
-    if (CopyOne(source, destination, destinationDirectory) == CopyResult::kFailed) return 1;
+    CopyResult result = CopyOne(source, destination, destinationDirectory);
+    if (result == CopyResult::kFailed || result == CopyResult::kUnwritten) return 1;
   } while (NextAdmitted(search.Get(), &entry, kCopyFindMask));
   return 0;
 }

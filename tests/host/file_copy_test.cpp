@@ -112,6 +112,8 @@ TEST_F(FileCopyTest, ACompressedFileWhoseDestinationCannotBeCreatedFailsTheCopy)
   WriteScript("[main]\n:C:\\src\\setup.dat_=C:\\app\n");
   EXPECT_EQ(Run("main"), 1);
   EXPECT_EQ(FileText("elsewhere/keep.txt"), "keep");
+  // What stands in the destination's place was not made by the copy: it is not removed either.
+  EXPECT_TRUE(Exists("app/setup.dat_"));
 }
 
 TEST_F(FileCopyTest, ReadOnlyDestinationIsSkippedAndTheRestIsCopied) {
