@@ -18,6 +18,19 @@ function(tallow_resources_depend)
     "${root}/tallow.rc;${root}/tallow.manifest;${root}/tallow.ico")
 endfunction()
 
+# tallow_installer_build(<target>): how every installer executable is compiled and linked, small
+# and static. The engine (tallow_core) carries its code also as the compiler's intermediate form,
+# so that the installer's link optimises across all its files at once: that drops what no call
+# reaches and inlines what only one place calls. The test programs link the plain code.
+function(tallow_installer_build target)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Os -ffunction-sections
+    -fdata-sections -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+    -fno-threadsafe-statics -flto>)
+  target_link_libraries(${target} PRIVATE tallow_core)
+  target_link_options(${target} PRIVATE -static -s -Wl,--gc-sections -Os -flto
+    -Wl,-Map=$<TARGET_FILE_DIR:${target}>/${target}.map)
+endfunction()
+
 function(tallow_add_installer target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "RESOURCES")
   if(ARG_UNPARSED_ARGUMENTS)
@@ -41,9 +54,5 @@ function(tallow_add_installer target)
   tallow_resources_depend(${root}/resources/tallow.rc)
   # A resource script sees its own directory for the files it names (icons, bitmaps).
   set_source_files_properties(${rc_files} PROPERTIES INCLUDE_DIRECTORIES "${rc_dirs}")
-  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Os -ffunction-sections
-    -fdata-sections -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-    -fno-threadsafe-statics>)
-  target_link_libraries(${target} PRIVATE tallow_core)
-  target_link_options(${target} PRIVATE -static -s -Wl,--gc-sections)
+  tallow_installer_build(${target})
 endfunction()

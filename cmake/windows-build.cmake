@@ -2,8 +2,11 @@
 # No exceptions, unwind tables or run-time type information in the engine: every failure is a
 # status, and nothing asks a type at run time (mingw emits a type's typeinfo wherever a test
 # program needs it, so the test programs still link).
+# Its objects carry the intermediate form for the installer's link-time optimisation as well
+# (tallow-installer.cmake).
 target_compile_options(tallow_core PRIVATE -Os -ffunction-sections -fdata-sections -fno-rtti
-  -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
+  -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics -flto
+  -ffat-lto-objects)
 target_compile_definitions(tallow_core PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX __USE_MINGW_ANSI_STDIO=0
   _WIN32_WINNT=0x0501 WINVER=0x0501)
 # Only DLLs that Windows always takes from the system directory are imported; winmm and lz32
@@ -12,19 +15,16 @@ target_link_libraries(tallow_core PUBLIC user32 gdi32 advapi32 shell32 ole32 ker
 
 file(GLOB TALLOW_WIN32_MAIN CONFIGURE_DEPENDS app/win32/*.cpp)
 
+# tallow_installer_build() and tallow_add_installer(): the installer with a product's own
+# resources (dialog templates).
+include(${CMAKE_CURRENT_LIST_DIR}/tallow-installer.cmake)
+
 # tallow_exe(<target> <rc file>): the installer with the given resources.
 function(tallow_exe target rcfile)
   add_executable(${target} WIN32 ${TALLOW_WIN32_MAIN} ${rcfile})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${target})
-  target_compile_options(${target} PRIVATE -Os -ffunction-sections -fdata-sections
-    -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
-  target_link_libraries(${target} PRIVATE tallow_core)
-  target_link_options(${target} PRIVATE -static -s -Wl,--gc-sections
-    -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+  tallow_installer_build(${target})
 endfunction()
-
-# tallow_add_installer(): the installer with a product's own resources (dialog templates).
-include(${CMAKE_CURRENT_LIST_DIR}/tallow-installer.cmake)
 
 tallow_exe(tallow ${CMAKE_SOURCE_DIR}/resources/tallow.rc)
 # The same installer with string resources 1 and 2, for the end-to-end tests.
