@@ -27,7 +27,9 @@ function(tallow_installer_build target)
     -fdata-sections -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
     -fno-threadsafe-statics -flto>)
   target_link_libraries(${target} PRIVATE tallow_core)
-  target_link_options(${target} PRIVATE -static -s -Wl,--gc-sections -Os -flto
+  # The installer's own process entry (app/win32/process_start.cpp) replaces the C runtime's
+  # start-up files.
+  target_link_options(${target} PRIVATE -static -s -nostartfiles -Wl,--gc-sections -Os -flto
     -Wl,-Map=$<TARGET_FILE_DIR:${target}>/${target}.map)
 endfunction()
 

@@ -1,9 +1,8 @@
-// Program entry of the installer: the DLL search narrowed to the system directory, the cancel
-// signal, the conversation with the program-group manager, the script name and start section
-// from the command line, then the application's run. The exit code is 0 unless the run is
-// unattended (app/unattended.h).
-#include <stdlib.h>
-#include <windows.h>
+// The installer's run: the DLL search narrowed to the system directory, the cancel signal, the
+// conversation with the program-group manager, the script name and start section from the
+// command line, then the application's run. The exit code is 0 unless the run is unattended
+// (app/unattended.h).
+#include "app/win32/installer_main.h"
 
 #include "app/startup.h"
 #include "app/win32/inst_app.h"
@@ -12,14 +11,14 @@
 #include "platform/win32/progman.h"
 #include "script/cancel.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int RunInstaller(HINSTANCE instance, int argc, char** argv) {
   // Before anything can load a DLL by name.
   dll::RestrictSearch();
   dll::LoadCommonControlsIfNeeded();
   OpenCancelSignal();
   // Opened once, whether or not the script uses "@"; a manager started later is not found.
   TProgman* progman = new TProgman;
-  ConfigureFromCommandLine(__argc, __argv);
+  ConfigureFromCommandLine(argc, argv);
   TInstApp* application = new TInstApp(kApplicationName, instance);
   application->Run();
   delete application;
