@@ -19,18 +19,26 @@ function(tallow_resources_depend)
 endfunction()
 
 # tallow_installer_build(<target>): how every installer executable is compiled and linked, small
-# and static. The engine (tallow_core) carries its code also as the compiler's intermediate form,
-# so that the installer's link optimises across all its files at once: that drops what no call
-# reaches and inlines what only one place calls. The test programs link the plain code.
+# and static. In the shipped i686 build the engine (tallow_core) carries its code also as the
+# compiler's intermediate form, so that the installer's link optimises across all its files at
+# once: that drops what no call reaches and inlines what only one place calls. The test programs
+# link the plain code. The x86_64 linker (binutils 2.40) crashes while it writes the relocations
+# of such a link without the C runtime's start-up files, so that build links the plain code.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(TALLOW_INSTALLER_LTO -flto CACHE INTERNAL "")
+else()
+  set(TALLOW_INSTALLER_LTO "" CACHE INTERNAL "")
+endif()
+
 function(tallow_installer_build target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Os -ffunction-sections
     -fdata-sections -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-    -fno-threadsafe-statics -flto>)
+    -fno-threadsafe-statics ${TALLOW_INSTALLER_LTO}>)
   target_link_libraries(${target} PRIVATE tallow_core)
   # The installer's own process entry (app/win32/process_start.cpp) replaces the C runtime's
   # start-up files.
-  target_link_options(${target} PRIVATE -static -s -nostartfiles -Wl,--gc-sections -Os -flto
-    -Wl,-Map=$<TARGET_FILE_DIR:${target}>/${target}.map)
+  target_link_options(${target} PRIVATE -static -s -nostartfiles -Wl,--gc-sections -Os
+    ${TALLOW_INSTALLER_LTO} -Wl,-Map=$<TARGET_FILE_DIR:${target}>/${target}.map)
 endfunction()
 
 function(tallow_add_installer target)

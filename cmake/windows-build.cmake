@@ -2,11 +2,8 @@
 # No exceptions, unwind tables or run-time type information in the engine: every failure is a
 # status, and nothing asks a type at run time (mingw emits a type's typeinfo wherever a test
 # program needs it, so the test programs still link).
-# Its objects carry the intermediate form for the installer's link-time optimisation as well
-# (tallow-installer.cmake).
 target_compile_options(tallow_core PRIVATE -Os -ffunction-sections -fdata-sections -fno-rtti
-  -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics -flto
-  -ffat-lto-objects)
+  -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
 target_compile_definitions(tallow_core PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX __USE_MINGW_ANSI_STDIO=0
   _WIN32_WINNT=0x0501 WINVER=0x0501)
 # Only DLLs that Windows always takes from the system directory are imported; winmm and lz32
@@ -18,6 +15,11 @@ file(GLOB TALLOW_WIN32_MAIN CONFIGURE_DEPENDS app/win32/*.cpp)
 # tallow_installer_build() and tallow_add_installer(): the installer with a product's own
 # resources (dialog templates).
 include(${CMAKE_CURRENT_LIST_DIR}/tallow-installer.cmake)
+# The engine's objects carry the intermediate form for the installer's link-time optimisation as
+# well, where the installer links with it.
+if(TALLOW_INSTALLER_LTO)
+  target_compile_options(tallow_core PRIVATE ${TALLOW_INSTALLER_LTO} -ffat-lto-objects)
+endif()
 
 # tallow_exe(<target> <rc file>): the installer with the given resources.
 function(tallow_exe target rcfile)

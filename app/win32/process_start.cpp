@@ -8,8 +8,15 @@
 
 extern "C" {
 
-// The linker's list of global constructors: -1, the constructors, then a null entry.
-extern void (*__CTOR_LIST__[])();
+// The linker's list of global constructors: -1, the constructors, then a null entry. The linker
+// script gives it two names; libgcc has a fallback definition of one of them, whose object would
+// come into the link with it, so the other is used.
+#if defined(__i386__)
+#define TALLOW_CONSTRUCTOR_LIST "__CTOR_LIST__"
+#else
+#define TALLOW_CONSTRUCTOR_LIST "___CTOR_LIST__"
+#endif
+extern void (*constructorList[])() __asm__(TALLOW_CONSTRUCTOR_LIST);
 
 // msvcrt.dll's own argument splitting (the same rules that C programs get); it also sets
 // __argc and __argv.
@@ -37,8 +44,8 @@ int exitHandlerCount = 0;
 // In the order the C++ runtime runs them: from the end of the list back to its start.
 void ConstructGlobals() {
   int count = 0;
-  while (__CTOR_LIST__[count + 1]) ++count;
-  for (int i = count; i >= 1; --i) __CTOR_LIST__[i]();
+  while (constructorList[count + 1]) ++count;
+  for (int i = count; i >= 1; --i) constructorList[i]();
 }
 
 void DestroyGlobals() {
