@@ -2,10 +2,9 @@
 // conversation with the program-group manager, the script name and start section from the
 // command line, then the application's run. The exit code is 0 unless the run is unattended
 // (app/unattended.h).
-#include "app/win32/installer_main.h"
-
 #include "app/startup.h"
 #include "app/win32/inst_app.h"
+#include "app/win32/installer_main.h"
 #include "platform/win32/common_controls.h"
 #include "platform/win32/dll_loading.h"
 #include "platform/win32/progman.h"
