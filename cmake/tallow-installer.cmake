@@ -19,26 +19,21 @@ function(tallow_resources_depend)
 endfunction()
 
 # tallow_installer_build(<target>): how every installer executable is compiled and linked, small
-# and static. In the shipped i686 build the engine (tallow_core) carries its code also as the
-# compiler's intermediate form, so that the installer's link optimises across all its files at
-# once: that drops what no call reaches and inlines what only one place calls. The test programs
-# link the plain code. The x86_64 linker (binutils 2.40) crashes while it writes the relocations
-# of such a link without the C runtime's start-up files, so that build links the plain code.
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(TALLOW_INSTALLER_LTO -flto CACHE INTERNAL "")
-else()
-  set(TALLOW_INSTALLER_LTO "" CACHE INTERNAL "")
-endif()
-
+# and static.
+#
+# Not link-time optimisation: it made the i686 installer some 5 KB smaller, but binutils 2.40's
+# ld crashes (segmentation fault while it writes the base relocations) on such links without the
+# C runtime's start-up files, depending on which runtime objects the link happens to pull in; it
+# crashed for every x86_64 link and for the i686 link once a formatting call went away.
 function(tallow_installer_build target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Os -ffunction-sections
     -fdata-sections -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-    -fno-threadsafe-statics ${TALLOW_INSTALLER_LTO}>)
+    -fno-threadsafe-statics>)
   target_link_libraries(${target} PRIVATE tallow_core)
   # The installer's own process entry (app/win32/process_start.cpp) replaces the C runtime's
   # start-up files.
-  target_link_options(${target} PRIVATE -static -s -nostartfiles -Wl,--gc-sections -Os
-    ${TALLOW_INSTALLER_LTO} -Wl,-Map=$<TARGET_FILE_DIR:${target}>/${target}.map)
+  target_link_options(${target} PRIVATE -static -s -nostartfiles -Wl,--gc-sections
+    -Wl,-Map=$<TARGET_FILE_DIR:${target}>/${target}.map)
 endfunction()
 
 function(tallow_add_installer target)

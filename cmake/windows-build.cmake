@@ -15,11 +15,6 @@ file(GLOB TALLOW_WIN32_MAIN CONFIGURE_DEPENDS app/win32/*.cpp)
 # tallow_installer_build() and tallow_add_installer(): the installer with a product's own
 # resources (dialog templates).
 include(${CMAKE_CURRENT_LIST_DIR}/tallow-installer.cmake)
-# The engine's objects carry the intermediate form for the installer's link-time optimisation as
-# well, where the installer links with it.
-if(TALLOW_INSTALLER_LTO)
-  target_compile_options(tallow_core PRIVATE ${TALLOW_INSTALLER_LTO} -ffat-lto-objects)
-endif()
 
 # tallow_exe(<target> <rc file>): the installer with the given resources.
 function(tallow_exe target rcfile)
