@@ -1,6 +1,7 @@
 // File and directory services on kernel32.
 #include "platform/file_system.h"
 
+#include <string.h>
 #include <windows.h>
 
 #include "platform/tstring.h"
@@ -22,7 +23,11 @@ HANDLE ToSearch(FindHandle search) {
 
 // A name that does not fit is never handed on cut: the entry is passed over.
 bool Fill(const WIN32_FIND_DATAA& data, FindEntry* entry) {
-  size_t length = strnlen(data.cFileName, sizeof data.cFileName);
+  // Up to the terminator, if the name has one in its field (strnlen would bring its own runtime
+  // code into the installer).
+  const void* end = memchr(data.cFileName, '\0', sizeof data.cFileName);
+  size_t length = end ? static_cast<size_t>(static_cast<const char*>(end) - data.cFileName)
+                      : sizeof data.cFileName;
   if (length >= sizeof entry->name) return false;
   memcpy(entry->name, data.cFileName, length);
   entry->name[length] = '\0';

@@ -1,6 +1,5 @@
 #include "platform/win32/progman.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -48,11 +47,21 @@ bool TProgman::Connect() {
 
 bool TProgman::Execute(const char* command, const char* arguments) {
   if (!Conv) return false;
-  // "[%s(%s)]" in a buffer of exactly its length and the terminator.
-  size_t length = strlen(command) + strlen(arguments) + 4;
+  // "[command(arguments)]" in a buffer of exactly its length and the terminator; put together
+  // by hand, as a formatting function would bring its own runtime code into the installer.
+  size_t commandLength = strlen(command);
+  size_t argumentsLength = strlen(arguments);
+  size_t length = commandLength + argumentsLength + 4;
   char* text = static_cast<char*>(malloc(length + 1));
   if (!text) return false;
-  snprintf(text, length + 1, "[%s(%s)]", command, arguments);
+  char* at = text;
+  *at++ = '[';
+  memcpy(at, command, commandLength);
+  at += commandLength;
+  *at++ = '(';
+  memcpy(at, arguments, argumentsLength);
+  at += argumentsLength;
+  memcpy(at, ")]", 3);
   HDDEDATA result =
       DdeClientTransaction(reinterpret_cast<LPBYTE>(text), static_cast<DWORD>(length + 1), Conv,
                            nullptr, CF_TEXT, XTYP_EXECUTE, kProgmanTimeoutMs, nullptr);
