@@ -43,6 +43,18 @@ class Image {
   }
 
   const IMAGE_DATA_DIRECTORY& imports() const { return imports_; }
+  const ImageLoadFacts& loadFacts() const { return loadFacts_; }
+
+  bool HasSection(const char* name) const {
+    for (size_t i = 0; i < sectionCount_; ++i) {
+      IMAGE_SECTION_HEADER section;
+      if (!ReadAt(bytes_, sections_ + i * sizeof section, &section)) return false;
+      if (strncmp(reinterpret_cast<const char*>(section.Name), name, sizeof section.Name) == 0) {
+        return true;
+      }
+    }
+    return false;
+  }
   const IMAGE_DATA_DIRECTORY& delayImports() const { return delayImports_; }
 
   // The file offset of a relative virtual address; false when no section holds it.
@@ -82,6 +94,11 @@ class Image {
     delayImports_ = count > IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT
                         ? header.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT]
                         : empty;
+    loadFacts_.dllCharacteristics = header.DllCharacteristics;
+    loadFacts_.fileAlignment = header.FileAlignment;
+    loadFacts_.relocationsSize = count > IMAGE_DIRECTORY_ENTRY_BASERELOC
+                                     ? header.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC].Size
+                                     : 0;
     return true;
   }
 
@@ -90,6 +107,7 @@ class Image {
   size_t sectionCount_ = 0;
   IMAGE_DATA_DIRECTORY imports_ = {0, 0};
   IMAGE_DATA_DIRECTORY delayImports_ = {0, 0};
+  ImageLoadFacts loadFacts_;
 };
 
 // Walks a table of `Descriptor` records up to the one whose name is zero, adding each name.
@@ -121,6 +139,14 @@ bool ReadImportedDlls(const std::string& bytes, std::vector<std::string>* names)
          ReadNames<IMAGE_DELAYLOAD_DESCRIPTOR>(
              image, bytes, image.delayImports().VirtualAddress,
              [](const IMAGE_DELAYLOAD_DESCRIPTOR& d) { return d.DllNameRVA; }, names);
+}
+
+bool ReadImageLoadFacts(const std::string& bytes, ImageLoadFacts* facts) {
+  Image image(bytes);
+  if (!image.Parse()) return false;
+  *facts = image.loadFacts();
+  facts->relocationSection = image.HasSection(".reloc");
+  return true;
 }
 
 }  // namespace e2e
