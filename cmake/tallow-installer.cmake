@@ -27,7 +27,7 @@ endfunction()
 # crashed for every x86_64 link and for the i686 link once a formatting call went away.
 function(tallow_installer_build target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Os -ffunction-sections
-    -fdata-sections -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+    -fno-data-sections -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
     -fno-threadsafe-statics>)
   target_link_libraries(${target} PRIVATE tallow_core)
   # The installer's own process entry (app/win32/process_start.cpp) replaces the C runtime's
