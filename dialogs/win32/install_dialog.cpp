@@ -146,6 +146,8 @@ class Person : public DialogAnswerSource {
 }  // namespace
 
 DialogAnswerSource& InteractiveDialogs() {
-  static Person person;
-  return person;
+  // Made at first use: laid out by the linker, its table pointer would be the installer's only
+  // initialised data, a file section of its own. It lives as long as the process.
+  static Person* person = new Person;
+  return *person;
 }

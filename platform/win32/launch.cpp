@@ -10,12 +10,14 @@
 namespace shell {
 namespace {
 
-bool ErrorUiAllowed = true;
+// Kept as its opposite so that it starts as zero: the installer then carries no initialised
+// data section for it.
+bool ErrorUiSuppressed = false;
 
 }  // namespace
 
 void AllowErrorUi(bool allow) {
-  ErrorUiAllowed = allow;
+  ErrorUiSuppressed = !allow;
 }
 
 bool Execute(WindowHandle owner, const char* file, const char* parameters, const char* directory,
@@ -24,7 +26,7 @@ bool Execute(WindowHandle owner, const char* file, const char* parameters, const
   ZeroMemory(&info, sizeof info);
   info.cbSize = sizeof info;
   info.fMask =
-      ErrorUiAllowed ? SEE_MASK_NOCLOSEPROCESS : SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+      ErrorUiSuppressed ? SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI : SEE_MASK_NOCLOSEPROCESS;
   info.hwnd = ToHwnd(owner);
   info.lpVerb = nullptr;
   info.lpFile = file;
