@@ -31,9 +31,10 @@ function(tallow_installer_build target)
     -fno-threadsafe-statics>)
   target_link_libraries(${target} PRIVATE tallow_core)
   # The installer's own process entry (app/win32/process_start.cpp) replaces the C runtime's
-  # start-up files.
+  # start-up files. Nothing then applies run-time relocations, so data a DLL exports may not be
+  # reached through them (auto-import): such a reference fails the link.
   target_link_options(${target} PRIVATE -static -s -nostartfiles -Wl,--gc-sections
-    -Wl,-Map=$<TARGET_FILE_DIR:${target}>/${target}.map)
+    -Wl,--disable-auto-import -Wl,-Map=$<TARGET_FILE_DIR:${target}>/${target}.map)
 endfunction()
 
 function(tallow_add_installer target)
