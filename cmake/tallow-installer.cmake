@@ -26,7 +26,7 @@ endfunction()
 # C runtime's start-up files, depending on which runtime objects the link happens to pull in; it
 # crashed for every x86_64 link and for the i686 link once a formatting call went away.
 function(tallow_installer_build target)
-  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Os -ffunction-sections
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Os -fno-function-sections
     -fno-data-sections -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
     -fno-threadsafe-statics>)
   target_link_libraries(${target} PRIVATE tallow_core)

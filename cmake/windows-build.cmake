@@ -2,10 +2,11 @@
 # No exceptions, unwind tables or run-time type information in the engine: every failure is a
 # status, and nothing asks a type at run time (mingw emits a type's typeinfo wherever a test
 # program needs it, so the test programs still link).
-# Functions get a section each, so the link drops those nothing calls; data does not: mingw's GCC
-# would give every zero-initialised object a section with file contents (.data$name) instead of
-# room in .bss.
-target_compile_options(tallow_core PRIVATE -Os -ffunction-sections -fno-data-sections -fno-rtti
+# Neither functions nor data get a section each; the link keeps or drops whole files. A section
+# per function is aligned to 4 bytes, and that padding cost more than the few functions nothing
+# calls; a section per object made mingw's GCC write every zero-initialised global into the file
+# (.data$name) instead of giving it room in .bss.
+target_compile_options(tallow_core PRIVATE -Os -fno-function-sections -fno-data-sections -fno-rtti
   -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
 target_compile_definitions(tallow_core PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX __USE_MINGW_ANSI_STDIO=0
   _WIN32_WINNT=0x0501 WINVER=0x0501)
