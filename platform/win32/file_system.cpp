@@ -109,8 +109,11 @@ CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrit
                : CopyOutcome::kDestinationRefused;
   }
   CopyOutcome outcome = CopyOutcome::kCopied;
-  // The installer keeps no buffer this size for long: one per copy, from the heap.
-  void* buffer = HeapAlloc(GetProcessHeap(), 0, kCopyBlock);
+  // One buffer for every copy, taken at the first and kept: a block this size fresh from the heap
+  // for each file comes as new pages on some systems (Wine maps it anew), and faulting them in
+  // cost as much as the copy itself. Not a static array, which would add its size to the file.
+  static void* buffer = nullptr;
+  if (!buffer) buffer = HeapAlloc(GetProcessHeap(), 0, kCopyBlock);
   if (!buffer) outcome = CopyOutcome::kFailed;
   while (outcome == CopyOutcome::kCopied) {
     DWORD got = 0;
@@ -120,7 +123,6 @@ CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrit
     DWORD put = 0;
     if (!WriteFile(out, buffer, got, &put, nullptr) || put != got) outcome = CopyOutcome::kFailed;
   }
-  if (buffer) HeapFree(GetProcessHeap(), 0, buffer);
   if (!CloseHandle(out)) outcome = CopyOutcome::kFailed;
   return outcome;
 }

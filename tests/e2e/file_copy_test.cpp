@@ -43,6 +43,38 @@ TEST_F(FileCopyTest, ExpandsEveryCompressedFixtureAndCopiesPlainFilesUnchanged) 
               ReadFileBytes(fixtures + "\\text-12345"));
 }
 
+// Plain files of sizes above and below a copy block, one after another in one command, made new
+// and written over older files that are longer: each copy holds exactly the source's bytes.
+TEST_F(FileCopyTest, PlainFilesOfEverySizeAreCopiedExactlyNewOrReplacing) {
+  const struct {
+    const char* name;
+    size_t size;
+  } files[] = {{"a.bin", 700000}, {"b.bin", 1}, {"c.bin", 0}, {"d.bin", 262144}, {"e.bin", 20000}};
+  CreateDirectoryA(scratch_.File("src").c_str(), nullptr);
+  CreateDirectoryA(scratch_.File("over").c_str(), nullptr);
+  std::vector<std::string> names;
+  unsigned seed = 1;
+  for (const auto& file : files) {
+    std::string bytes(file.size, '\0');
+    for (char& c : bytes) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    WriteFileBytes(scratch_.File("src\\") + file.name, bytes);
+    WriteFileBytes(scratch_.File("over\\") + file.name, std::string(800000, 'x'));
+    names.push_back(file.name);
+  }
+  // Two patterns for the same files: keys name an entry and must differ within a section.
+  ASSERT_TRUE(RunScript(
+      "[main]\n:$DIR\\src\\*.bin=$DIR\\new\n:$DIR\\src\\?.bin=$DIR\\over\n^$RESULTS{r}after=1"));
+  ASSERT_EQ(Result("r", "after"), "1");
+  for (const char* dir : {"new", "over"}) {
+    EXPECT_EQ(ListDirectory(scratch_.File(dir)), names) << dir;
+    for (const std::string& name : names) {
+      SCOPED_TRACE(std::string(dir) + "\\" + name);
+      EXPECT_TRUE(ReadFileBytes(scratch_.File(std::string(dir) + "\\" + name)) ==
+                  ReadFileBytes(scratch_.File("src\\" + name)));
+    }
+  }
+}
+
 TEST_F(FileCopyTest, CopiesOrdinaryAndReadOnlyFilesOnly) {
   CreateDirectoryA(scratch_.File("src").c_str(), nullptr);
   CreateDirectoryA(scratch_.File("src\\sub").c_str(), nullptr);

@@ -1,0 +1,82 @@
+# Sourced by scripts/bench: installing files as a user meets it, each program timed as a whole
+# process under Wine, start-up included.
+#
+# install_speed <files> <KiB per file>: makes that many files in C:\tallow-speed\src of
+# $WINEPREFIX and times, in turn, a bare CopyFileA loop (build/win64/tests/copy_loop.exe),
+# tallow.exe on a script of one entry ":C:\tallow-speed\src\*.bin=C:\tallow-speed\dest" and
+# tallow.exe on a script of one entry that writes an INI value; one warm-up round, then five
+# counted rounds. Before each run the destination is emptied and the disk synced, outside the
+# time: what is left of one program's files must not slow the next. Prints each median and the
+# ratio to the loop. Needs the prefix's persistent server and a display (scripts/bench).
+
+# median <numbers...>: the middle one (of an odd count).
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+# timed_run <command...>: runs it with the destination emptied and prints its seconds.
+timed_run() {
+  local start end
+  rm -rf "$speed_dir/dest" "$speed_dir/out.ini"
+  sync
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1 || true
+  end=$(date +%s%N)
+  awk -v ns="$((end - start))" 'BEGIN { printf "%.3f", ns / 1e9 }'
+}
+
+install_speed() {
+  local files=$1 kib=$2 i round keeper
+  speed_dir=$WINEPREFIX/drive_c/tallow-speed
+  rm -rf "$speed_dir"
+  mkdir -p "$speed_dir/src"
+  for ((i = 0; i < files; i++)); do
+    head -c $((kib * 1024)) /dev/urandom >"$speed_dir/src/file$i.bin"
+  done
+  printf '[main]\r\n:C:\\tallow-speed\\src\\*.bin=C:\\tallow-speed\\dest\r\n' >"$speed_dir/copy.ini"
+  printf '[main]\r\n^C:\\tallow-speed\\out.ini{bench}value=1\r\n' >"$speed_dir/ini.ini"
+
+  # Windows' desktop is always there; Wine's desktop process starts with the first program that
+  # opens a window and ends after the last. A window kept open for the whole measurement keeps
+  # it, so that no run pays for starting it and none meets one that is ending.
+  "$WINE" notepad >/dev/null 2>&1 &
+  keeper=$!
+  sleep 2
+
+  local loop=() copy=() ini=()
+  for round in 0 1 2 3 4 5; do
+    local l c n
+    l=$(timed_run "$WINE" build/win64/tests/copy_loop.exe 'C:\tallow-speed\src' '*.bin' \
+      'C:\tallow-speed\dest')
+    c=$(timed_run "$WINE" build/win64/tallow.exe 'C:\tallow-speed\copy.ini')
+    [ -f "$speed_dir/dest/file$((files - 1)).bin" ] || c="failed"
+    n=$(timed_run "$WINE" build/win64/tallow.exe 'C:\tallow-speed\ini.ini')
+    [ -f "$speed_dir/out.ini" ] || n="failed"
+    # Round 0 warms the caches up and is not counted.
+    if [ "$round" -gt 0 ]; then
+      loop+=("$l")
+      copy+=("$c")
+      ini+=("$n")
+    fi
+  done
+  kill "$keeper" 2>/dev/null
+  wait "$keeper" 2>/dev/null
+  rm -rf "$speed_dir"
+
+  local loop_median copy_median ini_median ratios=()
+  for i in "${!loop[@]}"; do
+    ratios+=("$(awk -v c="${copy[i]}" -v l="${loop[i]}" 'BEGIN { printf "%.3f", c / l }')")
+  done
+  loop_median=$(median "${loop[@]}")
+  copy_median=$(median "${copy[@]}")
+  ini_median=$(median "${ini[@]}")
+  echo "  $files files of $kib KiB; medians of five runs, interleaved, after a warm-up"
+  echo "  CopyFileA loop (copy_loop.exe)        $loop_median s   runs: ${loop[*]}"
+  echo "  tallow.exe, one \":\" entry             $copy_median s   runs: ${copy[*]}"
+  echo "  tallow.exe, one INI value written      $ini_median s   runs: ${ini[*]}"
+  awk -v c="$copy_median" -v l="$loop_median" -v r="$(median "${ratios[@]}")" 'BEGIN {
+    printf "  tallow.exe \":\" / CopyFileA loop: %.2fx of the medians, %.2fx the median of the rounds\n",
+      c / l, r
+    print "  (target: at most 1.10x)"
+  }'
+}
