@@ -1,11 +1,12 @@
 // Program entry of the installer: the DLL search narrowed to the system directory, the cancel
 // signal, the conversation with the program-group manager, the script name and start section
 // from the command line, then the application's run. The exit code is 0 unless the run is
-// unattended (app/unattended.h).
+// unattended (app/unattended.h), where a run that never reached the script fails.
 #include <stdlib.h>
 #include <windows.h>
 
 #include "app/startup.h"
+#include "app/unattended.h"
 #include "app/win32/inst_app.h"
 #include "platform/win32/common_controls.h"
 #include "platform/win32/dll_loading.h"
@@ -21,6 +22,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   TProgman* progman = new TProgman;
   ConfigureFromCommandLine(__argc, __argv);
   TInstApp* application = new TInstApp(kApplicationName, instance);
+  // What the exit code stays when the script never starts: no main window (no display).
+  ExitCode = NothingRanExitCode();
   application->Run();
   delete application;
   delete progman;

@@ -155,6 +155,35 @@ TEST_F(UnattendedTest, AnswersFileFoundNowhereRunsNothing) {
   EXPECT_EQ(Result("ok"), "5");
 }
 
+// A run that ends before its script (no module path here; no main window without a display)
+// fails an unattended deployment; a person's run still ends with 0.
+TEST_F(UnattendedTest, RunThatNeverReachesTheScriptFailsOnlyWhenUnattended) {
+  WriteFile("answers.ini", "");
+  struct Case {
+    const char* answers;  // TALLOW_ANSWERS; null: unset
+    int exitCode;
+  } cases[] = {
+      {"C:\\answers.ini", kExitFailed},
+      // The variable's value is not looked at: the run never got as far as the file.
+      {"C:\\missing.ini", kExitFailed},
+      {"", kExitSucceeded},
+      {nullptr, kExitSucceeded},
+  };
+  for (const Case& c : cases) {
+    const char* name = c.answers ? c.answers : "unset";
+    if (c.answers)
+      setenv(kAnswersVariable, c.answers, 1);
+    else
+      unsetenv(kAnswersVariable);
+    EXPECT_EQ(NothingRanExitCode(), c.exitCode) << name;
+    host::SetModulePath("");
+    EXPECT_EQ(Start("restarts"), c.exitCode) << name;
+    EXPECT_EQ(ExitCode, c.exitCode) << name;
+    EXPECT_EQ(Result("after"), "") << name;
+    host::SetModulePath("C:\\tallow\\tallow.exe");
+  }
+}
+
 // The person at the screen, played by a test: edits the controls and clicks a button.
 class Person : public DialogAnswerSource {
  public:
