@@ -263,4 +263,35 @@ TEST_F(UnattendedTest, UnattendedRunsRecordWhatTheyAnswered) {
   EXPECT_EQ(ReadIni("C:\\record.ini", "Page", "result"), "5");
 }
 
+// The answers go into a new file beside the record, named from the system's random numbers:
+// files that other programs put there first, under the name a record once used or under the
+// one drawn, are never written into or removed.
+TEST_F(UnattendedTest, RecordIsWrittenThroughANewFileOfARandomName) {
+  WriteFile("answers.ini", "[Page]\nresult=5\n");
+  setenv(kAnswersVariable, "C:\\answers.ini", 1);
+  setenv(kRecordVariable, "C:\\rec\\record.ini", 1);
+  WriteFile("rec/record.ini.tmp", "planted");
+  WriteFile("rec/record.ini.01020304.tmp", "taken");
+  const std::vector<std::string> others = {"record.ini.01020304.tmp", "record.ini.tmp"};
+  const std::string taken("\x01\x02\x03\x04", 4);
+
+  // The first name drawn is taken: the second is used.
+  host::QueueRandomBytes(taken + "\xaa\xbb\xcc\xdd");
+  EXPECT_EQ(Start("main"), kExitSucceeded);
+  EXPECT_EQ(ReadIni("C:\\rec\\record.ini", "Page", "result"), "5");
+  std::vector<std::string> listing = {"record.ini"};
+  listing.insert(listing.end(), others.begin(), others.end());
+  EXPECT_EQ(host_test::ListDir(root_ + "/rec"), listing);
+
+  // Every name drawn is taken: nothing is recorded, and the record stays as it was.
+  WriteFile("answers.ini", "[Page]\nresult=4\n");
+  host::QueueRandomBytes(taken + taken + taken + taken);
+  EXPECT_EQ(Start("main"), kExitSucceeded);
+  EXPECT_EQ(Result("ok"), "4");
+  EXPECT_EQ(ReadIni("C:\\rec\\record.ini", "Page", "result"), "5");
+  EXPECT_EQ(host_test::ListDir(root_ + "/rec"), listing);
+  EXPECT_EQ(FileText("rec/record.ini.tmp"), "planted");
+  EXPECT_EQ(FileText("rec/record.ini.01020304.tmp"), "taken");
+}
+
 }  // namespace
