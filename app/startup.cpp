@@ -49,7 +49,7 @@ int ExitCode = 0;
 
 int StartupRoutine() {
   char modulePath[sys::kMaxPath];
-  if (!sys::GetModulePath(modulePath, sizeof modulePath)) return ExitCode = 0;
+  if (!sys::GetModulePath(modulePath, sizeof modulePath)) return ExitCode = NothingRanExitCode();
   OpenTranscript();
 
   int status = 1;

@@ -24,7 +24,8 @@ void ConfigureFromCommandLine(int argc, char** argv);
 // Runs the script: resolves ScriptPath, prepares the script state, runs the start section and,
 // when it fails, the error section, then releases the script state. The caller closes the main
 // window afterwards. Returns the process's exit code, also kept in ExitCode: always 0, unless
-// the run is unattended (app/unattended.h).
+// the run is unattended (app/unattended.h). Before it runs, ExitCode is the program entry's to
+// set (NothingRanExitCode).
 int StartupRoutine();
 extern int ExitCode;
 

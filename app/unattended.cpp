@@ -37,6 +37,11 @@ bool BeginUnattended() {
   return true;
 }
 
+int NothingRanExitCode() {
+  char value[kSettingSize];
+  return Setting(kAnswersVariable, value) ? kExitFailed : kExitSucceeded;
+}
+
 int EndUnattended(int status) {
   SetDialogAnswerSource(nullptr);
   int code = kExitSucceeded;

@@ -22,6 +22,10 @@ constexpr int kExitRestartNeeded = 3010;
 // Before the script runs: reads both variables and puts their answer sources in place. False
 // when TALLOW_ANSWERS names a file that is found nowhere: then nothing may run.
 bool BeginUnattended();
+// The exit code of a run that ran nothing, ended before the script could start (no main window,
+// no module path): kExitFailed when TALLOW_ANSWERS is set, since a deployment must not take it
+// for a success; 0 otherwise.
+int NothingRanExitCode();
 // After the run, given the start section's status (non-zero: it failed, or nothing ran): puts
 // the record in place, brings back the person's dialogs, and gives the exit code.
 int EndUnattended(int status);

@@ -5,18 +5,56 @@
 #include "dialogs/control_entries.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
+#include "platform/random.h"
 #include "script/vars.h"
 
 namespace {
 
-// The record being written (empty: none), and the dialog section whose controls are read back
-// now: the innermost dialog shown.
+// The random bytes in the name of the file that the answers go into until the run ends, and the
+// names tried before the answers are given up: another program can neither foresee the name nor
+// have its own file taken for ours.
+constexpr size_t kRandomNameBytes = 4;
+constexpr int kRandomNameTries = 4;
+
+// The record being written (null: none, or given up), the file its answers go into (empty: none
+// made yet), and the dialog section whose controls are read back now: the innermost dialog shown.
+const TString* RecordPath = nullptr;
 TString RecordTemp;
 const char* RecordSection = nullptr;
+
+// A new file beside the record, "<record>.1f2e3d4c.tmp"; false when none could be made.
+bool MakeRecordTemp() {
+  for (int tries = 0; tries < kRandomNameTries; ++tries) {
+    unsigned char bytes[kRandomNameBytes];
+    sys::RandomBytes(bytes, sizeof bytes);
+    RecordTemp = *RecordPath;
+    RecordTemp.append('.');
+    for (unsigned char byte : bytes) {
+      RecordTemp.append("0123456789abcdef"[byte >> 4]);
+      RecordTemp.append("0123456789abcdef"[byte & 15]);
+    }
+    RecordTemp.append(".tmp");
+    if (files::CreateNewFile(RecordTemp.c_str())) return true;
+  }
+  RecordTemp.clear();
+  return false;
+}
+
+// Our own file only, which holds answers that were not put in place.
+void DropRecordTemp() {
+  if (!RecordTemp.empty()) files::RemoveFile(RecordTemp.c_str());
+  RecordTemp.clear();
+}
 
 // Every value in quotes: the profile service takes one enclosing pair off, so blanks at the
 // value's ends stay.
 void Record(const char* key, const char* value) {
+  if (!RecordPath) return;
+  // Without a file of our own nothing of this run is recorded, not even later answers.
+  if (RecordTemp.empty() && !MakeRecordTemp()) {
+    RecordPath = nullptr;
+    return;
+  }
   TString quoted("\"");
   quoted.append(value);
   quoted.append('"');
@@ -87,19 +125,22 @@ DialogAnswers::DialogAnswers(const char* answersPath, const char* recordPath,
   // The profile service would put a bare name in the Windows directory.
   if (!strpbrk(recordPath, "\\/:")) record_ = ".\\";
   record_.append(recordPath);
-  RecordTemp = record_;
-  RecordTemp.append(".tmp");
-  files::RemoveFile(RecordTemp.c_str());
+  RecordPath = &record_;
   OnControlAnswer = Record;
 }
 
 DialogAnswers::~DialogAnswers() {
   OnControlAnswer = nullptr;
-  RecordTemp.clear();
+  DropRecordTemp();
+  RecordPath = nullptr;
 }
 
 bool DialogAnswers::FinishRecord() {
-  return !record_.empty() && files::MoveReplacing(RecordTemp.c_str(), record_.c_str());
+  if (RecordTemp.empty()) return false;
+  bool placed = files::MoveReplacing(RecordTemp.c_str(), record_.c_str());
+  if (placed) RecordTemp.clear();
+  DropRecordTemp();
+  return placed;
 }
 
 int DialogAnswers::Show(WindowHandle owner, InstallDialogLogic& dialog) {

@@ -20,10 +20,14 @@
 //
 // Recording writes, for each dialog shown, its result and what its controls handed back when
 // they were last read back (at the close), with quotes around each value so that blanks at its
-// ends stay; a dialog shown twice keeps its last answers. The answers go into a file beside the
-// record whose name ends in ".tmp" (cleared first); Finish puts it in place of the record in one
-// rename, so a record is never half written. A run that shows no dialog leaves the record as it
-// was. One recording source at a time.
+// ends stay; a dialog shown twice keeps its last answers. The answers go into a new file beside
+// the record, made at the first answer under a name of random digits ("answers.ini.1f2e3d4c.tmp")
+// and only where no file is, so that no other program can put its own file there first or have
+// it written over; a file already there is left as it is and another name tried, a few times,
+// before the run's answers are given up.
+// Finish puts it in place of the record in one rename, so a record is never half written, and
+// removes it when it cannot. A run that shows no dialog leaves the record as it was. One
+// recording source at a time.
 #pragma once
 
 #include "dialogs/dialog_command.h"
@@ -45,7 +49,8 @@ class DialogAnswers : public DialogAnswerSource {
   int Show(WindowHandle owner, InstallDialogLogic& dialog) override;
   // A dialog was met that the answers file does not answer.
   bool Unanswered() const { return unanswered_; }
-  // Puts the record in place; false when there is none or it could not be put there.
+  // Puts the record in place; false when there is none, nothing was recorded, or it could not be
+  // put there.
   bool FinishRecord();
 
  private:

@@ -86,6 +86,9 @@ enum class CopyOutcome {
 // truncated. A copy that failed half way is left for the caller to remove.
 CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrite);
 
+// CreateFileA with CREATE_NEW: a new, empty file. False when anything is there already (a file
+// of another program's is never opened) or it cannot be made.
+bool CreateNewFile(const char* path);
 // GetTempFileNameA(directory, "tlw", 0): creates an empty file of a new name in `directory`
 // and writes its path (at most sys::kMaxPath characters with the NUL). False when none could be
 // made.

@@ -1,8 +1,9 @@
 // The installer's run: the DLL search narrowed to the system directory, the cancel signal, the
 // conversation with the program-group manager, the script name and start section from the
 // command line, then the application's run. The exit code is 0 unless the run is unattended
-// (app/unattended.h).
+// (app/unattended.h), where a run that never reached the script fails.
 #include "app/startup.h"
+#include "app/unattended.h"
 #include "app/win32/inst_app.h"
 #include "app/win32/installer_main.h"
 #include "platform/win32/common_controls.h"
@@ -19,6 +20,8 @@ int RunInstaller(HINSTANCE instance, int argc, char** argv) {
   TProgman* progman = new TProgman;
   ConfigureFromCommandLine(argc, argv);
   TInstApp* application = new TInstApp(kApplicationName, instance);
+  // What the exit code stays when the script never starts: no main window (no display).
+  ExitCode = NothingRanExitCode();
   application->Run();
   delete application;
   delete progman;

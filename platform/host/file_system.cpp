@@ -239,6 +239,18 @@ CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrit
   return outcome;
 }
 
+bool CreateNewFile(const char* path) {
+  if (host::internal::MemoryFilesOn()) return host::internal::CreateNewFileInMemory(path);
+  Location location;
+  if (!host::internal::Resolve(path, &location) || location.directoryOnly() ||
+      location.name() == ".")
+    return false;
+  int file = location.Open(O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (file < 0) return false;
+  close(file);
+  return true;
+}
+
 bool MakeTempFileIn(const char* directory, char* path) {
   if (host::internal::MemoryFilesOn()) return host::internal::MakeTempFileInMemory(directory, path);
   Location location;

@@ -18,6 +18,7 @@ void ResetWindows();
 void ResetProgman();
 void ResetShellLinks();
 void ResetFonts();
+void ResetRandom();
 
 }  // namespace internal
 }  // namespace host

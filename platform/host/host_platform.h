@@ -19,8 +19,8 @@
 namespace host {
 
 // Back to a fresh state: empty registry, no drives mapped, current directory C:\, no refusals,
-// programs recorded and not run, default facts (module C:\tallow\tallow.exe, Windows
-// C:\WINDOWS, system C:\WINDOWS\SYSTEM32, version 4.0 NT).
+// no random bytes queued, programs recorded and not run, default facts (module
+// C:\tallow\tallow.exe, Windows C:\WINDOWS, system C:\WINDOWS\SYSTEM32, version 4.0 NT).
 void ResetPlatform();
 
 // Drive mapping: "C:\dir\file" names <directory>/dir/file. A path without a drive is on the
@@ -52,6 +52,10 @@ struct LaunchRecord {
 };
 void RunHostPrograms(bool run);
 const std::vector<LaunchRecord>& RecordedLaunches();
+
+// The system's random numbers (sys::RandomBytes): these bytes are handed out first, then the
+// real ones.
+void QueueRandomBytes(const std::string& bytes);
 
 // System facts. An empty module path makes GetModulePath fail.
 void SetModulePath(const char* windowsPath);

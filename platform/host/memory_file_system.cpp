@@ -126,6 +126,13 @@ files::CopyOutcome CopyToMemory(FileObject* source, const char* destination, boo
   return outcome;
 }
 
+bool CreateNewFileInMemory(const char* path) {
+  MemoryPlace place;
+  if (!ResolveInMemory(path, &place) || place.name == "." || place.directoryOnly || place.node)
+    return false;
+  return WriteMemoryFile(place, std::string());
+}
+
 bool MakeTempFileInMemory(const char* directory, char* path) {
   MemoryPlace place;
   if (!ResolveInMemory(directory, &place) || !place.node || !place.node->directory ||

@@ -18,6 +18,7 @@ bool RemoveDirectoryInMemory(const char* path);
 uint32_t AttributesInMemory(const char* path);
 FileObject* OpenInMemory(const char* path);
 files::CopyOutcome CopyToMemory(FileObject* source, const char* destination, bool overwrite);
+bool CreateNewFileInMemory(const char* path);
 bool MakeTempFileInMemory(const char* directory, char* path);
 bool MoveInMemory(const char* from, const char* to);
 bool SetAttributesInMemory(const char* path, unsigned attributes);

@@ -124,6 +124,7 @@ void ResetPlatform() {
   internal::ResetShellLinks();
   internal::ResetFonts();
   internal::ResetAttributes();
+  internal::ResetRandom();
 }
 
 void SetModulePath(const char* windowsPath) {

@@ -127,6 +127,14 @@ CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrit
   return outcome;
 }
 
+bool CreateNewFile(const char* path) {
+  HANDLE file =
+      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
 bool MakeTempFileIn(const char* directory, char* path) {
   // GetTempFileNameA writes up to MAX_PATH characters into the buffer.
   return GetTempFileNameA(directory, "tlw", 0, path) != 0;

@@ -161,8 +161,14 @@ bool StartProgram(const std::string& exe, const std::vector<std::string>& args,
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   *process = PROCESS_INFORMATION();
-  return CreateProcessA(exe.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        workDir.empty() ? nullptr : workDir.c_str(), &startup, process) != FALSE;
+  // Under load Wine has failed a start now and then: once more after a pause.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt) Sleep(kRestartPauseMs);
+    if (CreateProcessA(exe.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       workDir.empty() ? nullptr : workDir.c_str(), &startup, process))
+      return true;
+  }
+  return false;
 }
 
 RunOutcome AwaitProgram(PROCESS_INFORMATION* process, DWORD timeoutMs) {
@@ -184,12 +190,19 @@ RunOutcome AwaitProgram(PROCESS_INFORMATION* process, DWORD timeoutMs) {
 RunOutcome RunProgram(const std::string& exe, const std::vector<std::string>& args,
                       const std::string& workDir) {
   PROCESS_INFORMATION process;
-  if (!StartProgram(exe, args, workDir, &process)) return RunOutcome();
+  if (!StartProgram(exe, args, workDir, &process)) {
+    RunOutcome outcome;
+    outcome.startError = GetLastError();
+    return outcome;
+  }
   return AwaitProgram(&process);
 }
 
 ::testing::AssertionResult RanToCompletion(const RunOutcome& outcome) {
-  if (!outcome.started) return ::testing::AssertionFailure() << "the program did not start";
+  if (!outcome.started) {
+    return ::testing::AssertionFailure()
+           << "the program did not start, twice (CreateProcess error " << outcome.startError << ")";
+  }
   if (!outcome.finished) {
     return ::testing::AssertionFailure()
            << "the program ran longer than " << kRunTimeoutMs << " ms and was killed";

@@ -60,6 +60,7 @@ constexpr DWORD kRunTimeoutMs = 60000;
 
 struct RunOutcome {
   bool started = false;
+  DWORD startError = 0;   // GetLastError of the failed start
   bool finished = false;  // ended before kRunTimeoutMs
   DWORD exitCode = 0;
 };
@@ -69,9 +70,12 @@ struct RunOutcome {
 // blocking them. False when the time-out passed first.
 bool WaitPumping(HANDLE object, DWORD timeoutMs);
 
+// A start that failed is tried once more after this pause.
+constexpr DWORD kRestartPauseMs = 500;
+
 // Starts `exe` with `args` (each quoted to reach it whole) in `workDir` (the caller's current
-// directory when empty) without waiting for it; the caller closes both handles. False when it
-// did not start.
+// directory when empty) without waiting for it; the caller closes both handles. False, with
+// GetLastError telling why, when it did not start at the second try either.
 bool StartProgram(const std::string& exe, const std::vector<std::string>& args,
                   const std::string& workDir, PROCESS_INFORMATION* process);
 // Waits for a started program's end, killing it when `timeoutMs` passes first, and closes

@@ -155,6 +155,35 @@ TEST_F(UnattendedTest, AnswersFileFoundNowhereRunsNothing) {
   EXPECT_EQ(Result("ok"), "5");
 }
 
+// A run that ends before its script (no module path here; no main window without a display)
+// fails an unattended deployment; a person's run still ends with 0.
+TEST_F(UnattendedTest, RunThatNeverReachesTheScriptFailsOnlyWhenUnattended) {
+  WriteFile("answers.ini", "");
+  struct Case {
+    const char* answers;  // TALLOW_ANSWERS; null: unset
+    int exitCode;
+  } cases[] = {
+      {"C:\\answers.ini", kExitFailed},
+      // The variable's value is not looked at: the run never got as far as the file.
+      {"C:\\missing.ini", kExitFailed},
+      {"", kExitSucceeded},
+      {nullptr, kExitSucceeded},
+  };
+  for (const Case& c : cases) {
+    const char* name = c.answers ? c.answers : "unset";
+    if (c.answers)
+      setenv(kAnswersVariable, c.answers, 1);
+    else
+      unsetenv(kAnswersVariable);
+    EXPECT_EQ(NothingRanExitCode(), c.exitCode) << name;
+    host::SetModulePath("");
+    EXPECT_EQ(Start("restarts"), c.exitCode) << name;
+    EXPECT_EQ(ExitCode, c.exitCode) << name;
+    EXPECT_EQ(Result("after"), "") << name;
+    host::SetModulePath("C:\\tallow\\tallow.exe");
+  }
+}
+
 // The person at the screen, played by a test: edits the controls and clicks a button.
 class Person : public DialogAnswerSource {
  public:
@@ -232,6 +261,37 @@ TEST_F(UnattendedTest, UnattendedRunsRecordWhatTheyAnswered) {
   // A run that shows no dialog leaves the record as it was.
   EXPECT_EQ(Start("restarts"), kExitRestartNeeded);
   EXPECT_EQ(ReadIni("C:\\record.ini", "Page", "result"), "5");
+}
+
+// The answers go into a new file beside the record, named from the system's random numbers:
+// files that other programs put there first, under the name a record once used or under the
+// one drawn, are never written into or removed.
+TEST_F(UnattendedTest, RecordIsWrittenThroughANewFileOfARandomName) {
+  WriteFile("answers.ini", "[Page]\nresult=5\n");
+  setenv(kAnswersVariable, "C:\\answers.ini", 1);
+  setenv(kRecordVariable, "C:\\rec\\record.ini", 1);
+  WriteFile("rec/record.ini.tmp", "planted");
+  WriteFile("rec/record.ini.01020304.tmp", "taken");
+  const std::vector<std::string> others = {"record.ini.01020304.tmp", "record.ini.tmp"};
+  const std::string taken("\x01\x02\x03\x04", 4);
+
+  // The first name drawn is taken: the second is used.
+  host::QueueRandomBytes(taken + "\xaa\xbb\xcc\xdd");
+  EXPECT_EQ(Start("main"), kExitSucceeded);
+  EXPECT_EQ(ReadIni("C:\\rec\\record.ini", "Page", "result"), "5");
+  std::vector<std::string> listing = {"record.ini"};
+  listing.insert(listing.end(), others.begin(), others.end());
+  EXPECT_EQ(host_test::ListDir(root_ + "/rec"), listing);
+
+  // Every name drawn is taken: nothing is recorded, and the record stays as it was.
+  WriteFile("answers.ini", "[Page]\nresult=4\n");
+  host::QueueRandomBytes(taken + taken + taken + taken);
+  EXPECT_EQ(Start("main"), kExitSucceeded);
+  EXPECT_EQ(Result("ok"), "4");
+  EXPECT_EQ(ReadIni("C:\\rec\\record.ini", "Page", "result"), "5");
+  EXPECT_EQ(host_test::ListDir(root_ + "/rec"), listing);
+  EXPECT_EQ(FileText("rec/record.ini.tmp"), "planted");
+  EXPECT_EQ(FileText("rec/record.ini.01020304.tmp"), "taken");
 }
 
 }  // namespace
