@@ -88,11 +88,11 @@ void CheckIniSection(Context& context, const Section& section) {
   if (const Entry* entry = ReadKey(context, section, "section", kIniTargetSize, &target, "")) {
     CheckText(context, target, Expansion::kRefs, ValueSite(context, *entry));
   } else if (writes) {
-    // What the profile service does with an empty section name is the platform's own.
+    // Windows documents an empty section name as a name like any other; Wine does not.
     context.report.Warning(context.script.LineOf(section),
                            "the INI section " + Bracketed(section.name) +
-                               " has no \"section\" entry: its entries are written under an "
-                               "empty section name, which the host refuses");
+                               " has no \"section\" entry: its entries are written into the "
+                               "section \"[]\" (under Wine, above the file's first section)");
   }
   ForWalked(section, [&](const Entry& entry) {
     int line = context.script.LineOf(entry);

@@ -81,6 +81,24 @@ void CheckWaitTo(Context& context, const std::string& value, const TextSite& sit
   }
 }
 
+// A pattern whose last name has a "*" before a three-letter extension ("*.htm"): where the
+// volume keeps short names, Windows also matches that extension's longer forms ("x.html" is
+// "X~1.HTM"), which the host does not.
+void CheckShortNameMatch(Context& context, const std::string& pattern, const TextSite& site) {
+  size_t slash = pattern.find_last_of("\\/:");
+  std::string last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  size_t dot = last.rfind('.');
+  if (last.find_first_of("%<") != std::string::npos || dot == std::string::npos) return;
+  std::string extension = last.substr(dot + 1);
+  if (extension.size() != 3 || extension.find_first_of("*?") != std::string::npos ||
+      last.find('*') > dot)
+    return;
+  context.report.Warning(site.line, site.what + " ends in " + Quote(last) +
+                                        ": on Windows it also matches longer extensions that "
+                                        "begin with " +
+                                        Quote(extension) + " (through short names)");
+}
+
 void CheckCommand(Context& context, const Section& section, const Entry& entry, bool named) {
   int line = context.script.LineOf(entry);
   const CommandRow* row = MatchCommandRow(entry.key.c_str());
@@ -114,6 +132,12 @@ void CheckCommand(Context& context, const Section& section, const Entry& entry, 
       break;
     case Command::kProfileWrite:
       CheckProfileTarget(context, operand, keySite);
+      break;
+    case Command::kCopyFiles:
+      CheckShortNameMatch(context, operand, keySite);
+      break;
+    case Command::kFileDel:
+      CheckShortNameMatch(context, value, valueSite);
       break;
     case Command::kWaitTo:
       CheckWaitTo(context, value, valueSite);

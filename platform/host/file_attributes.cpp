@@ -1,12 +1,9 @@
 #include "platform/host/file_attributes.h"
 
-#include <string.h>
-
 #include <map>
 #include <utility>
 
 #include "platform/file_system.h"
-#include "platform/tstring.h"
 
 namespace host {
 namespace internal {
@@ -17,27 +14,6 @@ using Identity = std::pair<dev_t, ino_t>;
 std::map<Identity, unsigned>& Extra() {
   static std::map<Identity, unsigned> extra;
   return extra;
-}
-
-bool MatchesWildcards(const char* pattern, const char* name) {
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*name) {
-    if (*pattern == '*') {
-      star = pattern++;
-      resume = name;
-    } else if (*pattern && (*pattern == '?' || AsciiLower(*pattern) == AsciiLower(*name))) {
-      ++pattern;
-      ++name;
-    } else if (star) {
-      pattern = star + 1;
-      name = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*pattern == '*') ++pattern;
-  return !*pattern;
 }
 
 }  // namespace
@@ -64,13 +40,6 @@ void ForgetAttributes(const struct stat& info) {
 
 void ResetAttributes() {
   Extra().clear();
-}
-
-bool MatchesPattern(const std::string& pattern, const char* name) {
-  if (MatchesWildcards(pattern.c_str(), name)) return true;
-  size_t length = pattern.size();
-  return length >= 2 && pattern.compare(length - 2, 2, ".*") == 0 && !strchr(name, '.') &&
-         MatchesWildcards(pattern.substr(0, length - 2).c_str(), name);
 }
 
 }  // namespace internal

@@ -5,8 +5,6 @@
 
 #include <sys/stat.h>
 
-#include <string>
-
 namespace host {
 namespace internal {
 
@@ -17,10 +15,6 @@ void SetHiddenAndSystem(const struct stat& info, unsigned attributes);
 // Drops what is kept for an entry that is being deleted.
 void ForgetAttributes(const struct stat& info);
 void ResetAttributes();
-
-// Whether a file name matches a pattern's "*" and "?" the way FindFirstFileA matches: without
-// regard to ASCII case, and "name.*" also matching "name" without an extension.
-bool MatchesPattern(const std::string& pattern, const char* name);
 
 }  // namespace internal
 }  // namespace host

@@ -20,6 +20,7 @@
 #include "platform/host/file_objects.h"
 #include "platform/host/memory_file_system.h"
 #include "platform/host/memory_files.h"
+#include "platform/host/name_pattern.h"
 #include "platform/host/sandbox.h"
 #include "platform/tstring.h"
 
@@ -36,7 +37,7 @@ bool AddEntry(FindObject* search, const char* name, const struct stat& info) {
   return host::internal::AddFound(search, name, host::internal::AttributesOf(info));
 }
 
-void ListMatches(const Location& location, FindObject* search) {
+void ListMatches(const Location& location, const std::string& pattern, FindObject* search) {
   int listing = openat(location.directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return;
   DIR* dir = fdopendir(listing);
@@ -49,7 +50,7 @@ void ListMatches(const Location& location, FindObject* search) {
   while (const dirent* entry = readdir(dir)) {
     bool dots = !strcmp(entry->d_name, ".") || !strcmp(entry->d_name, "..");
     if (dots && root) continue;
-    if (!host::internal::MatchesPattern(location.name(), entry->d_name)) continue;
+    if (!host::internal::MatchesPattern(pattern, entry->d_name)) continue;
     struct stat info;
     if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISLNK(info.st_mode)) {
@@ -83,16 +84,17 @@ FindHandle FindFirstEntry(const char* pattern, FindEntry* entry) {
   if (host::internal::MemoryFilesOn()) {
     search = host::internal::FindInMemory(pattern);
     if (!search) return nullptr;
-  } else if (!host::internal::Resolve(pattern, &location) || location.name() == ".") {
+  } else if (!host::internal::Resolve(pattern, &location) || location.name() == "." ||
+             location.directoryOnly()) {
+    // FindFirstFileA finds nothing for a path that ends in a separator, a directory's included.
     return nullptr;
   } else if (HasWildcards(location.name())) {
     search = new FindObject;
-    ListMatches(location, search);
+    ListMatches(location, host::internal::SearchPattern(location.fullPath()), search);
   } else {
     search = new FindObject;
     struct stat info;
-    if (StatEntry(location, &info) && (!location.directoryOnly() || S_ISDIR(info.st_mode)))
-      AddEntry(search, location.name().c_str(), info);
+    if (StatEntry(location, &info)) AddEntry(search, location.name().c_str(), info);
   }
   if (!FindNextEntry(search, entry)) {
     delete search;

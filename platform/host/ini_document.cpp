@@ -39,6 +39,14 @@ const std::string& LookupName(const char* text) {
   return name;
 }
 
+// A section name as asked, without the blanks the file's headers lose when read, so that a name
+// written with blanks is found again.
+std::string SectionName(const char* text) {
+  size_t begin = 0, end = strlen(text);
+  Trim(text, &begin, &end);
+  return std::string(text + begin, end - begin);
+}
+
 }  // namespace
 
 const IniDocument::Entry* IniDocument::Section::Find(const char* key) const {
@@ -114,7 +122,7 @@ const IniDocument::Section* IniDocument::FindSection(const char* name) const {
   if (!lastSectionAsked_.empty() && lastSectionAsked_ == name) {
     return lastSectionFound_ == kNoSection ? nullptr : &sections_[lastSectionFound_];
   }
-  auto found = firstSectionByName_.find(LookupName(name));
+  auto found = firstSectionByName_.find(LookupName(SectionName(name).c_str()));
   lastSectionAsked_ = name;
   lastSectionFound_ = found == firstSectionByName_.end() ? kNoSection : found->second;
   return lastSectionFound_ == kNoSection ? nullptr : &sections_[lastSectionFound_];
@@ -126,7 +134,7 @@ std::string IniDocument::WithValue(const char* section, const char* key, const c
   if (!target) {
     result = text_;
     if (!result.empty() && result.back() != '\n') result += Newline();
-    result += std::string("[") + section + "]" + Newline() + key + "=" + value + Newline();
+    result += "[" + SectionName(section) + "]" + Newline() + key + "=" + value + Newline();
     return result;
   }
   if (const Entry* entry = target->Find(key)) {

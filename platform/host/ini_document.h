@@ -36,11 +36,13 @@ class IniDocument {
   const std::string& text() const { return text_; }
   // Every section in file order, a name that repeats included (a look-up finds the first).
   const std::vector<Section>& sections() const { return sections_; }
-  // The first section of that name (ASCII case ignored), or null.
+  // The first section of that name (ASCII case and blanks around it ignored), or null. An empty
+  // name is a name like any other: it finds a "[]" header.
   const Section* FindSection(const char* name) const;
 
   // The text after setting section/key to value: the first matching entry's line is rewritten,
-  // a missing key is added at the end of its section, a missing section at the end of the file.
+  // a missing key is added at the end of its section, a missing section (its name without the
+  // blanks around it) at the end of the file.
   std::string WithValue(const char* section, const char* key, const char* value) const;
   // The text without the first matching entry, or without the first matching section.
   std::string WithoutEntry(const char* section, const char* key) const;

@@ -11,6 +11,7 @@
 
 #include "platform/host/file_attributes.h"
 #include "platform/host/memory_tree.h"
+#include "platform/host/name_pattern.h"
 #include "platform/paths.h"
 #include "platform/tstring.h"
 
@@ -39,22 +40,23 @@ bool IsWithin(const FullPath& inner, const FullPath& outer) {
 
 FindObject* FindInMemory(const char* pattern) {
   MemoryPlace place;
-  if (!ResolveInMemory(pattern, &place) || place.name == ".") return nullptr;
+  // FindFirstFileA finds nothing for a path that ends in a separator, a directory's included.
+  if (!ResolveInMemory(pattern, &place) || place.name == "." || place.directoryOnly) return nullptr;
   auto search = std::make_unique<FindObject>();
   if (place.name.find_first_of("*?") != std::string::npos) {
+    std::string wanted = SearchPattern(place.full);
     // The root of a drive has no "." or ".." entries.
     if (place.full.names.size() > 1) {
       for (const char* dots : {".", ".."}) {
-        if (MatchesPattern(place.name, dots)) AddFound(search.get(), dots, files::kDirectory);
+        if (MatchesPattern(wanted, dots)) AddFound(search.get(), dots, files::kDirectory);
       }
     }
     for (const auto& [name, node] : place.parent->entries) {
-      if (!node->special && MatchesPattern(place.name, name.c_str()))
+      if (!node->special && MatchesPattern(wanted, name.c_str()))
         AddFound(search.get(), name.c_str(), AttributesOfNode(*node));
     }
     SortFound(search.get());
-  } else if (place.node && !place.node->special &&
-             (!place.directoryOnly || place.node->directory)) {
+  } else if (place.node && !place.node->special) {
     AddFound(search.get(), place.name.c_str(), AttributesOfNode(*place.node));
   }
   return search.release();

@@ -221,7 +221,8 @@ std::shared_ptr<const IniDocument> ReadDocument(const char* file) {
 void GetFrom(const char* file, const char* section, const char* key, char* buffer, size_t size) {
   if (!buffer || size == 0) return;
   std::shared_ptr<const IniDocument> document;
-  bool named = section && *section;
+  // Only a null section is no name; an empty one names the section "[]".
+  bool named = section != nullptr;
   if (named) document = ReadDocument(file);
   const IniDocument& ini = document ? *document : EmptyDocument();
   const IniDocument::Section* found = named ? ini.FindSection(section) : nullptr;
@@ -245,7 +246,7 @@ std::string Edited(const IniDocument& ini, const char* section, const char* key,
 // A write with memory files on: the same outcomes as on the disk, in the memory tree.
 bool WriteToMemory(const char* file, const char* section, const char* key, const char* value) {
   std::string memoryKey = MemoryKey(file);
-  if (memoryKey.empty() || !section || !*section || IsDeniedInMemory(memoryKey)) return false;
+  if (memoryKey.empty() || !section || IsDeniedInMemory(memoryKey)) return false;
   internal::MemoryPlace place;
   if (!internal::ResolveInMemory(ProfilePath(file).c_str(), &place)) return false;
   // A directory or an unreadable file in the file's place can be neither read nor written.
@@ -264,7 +265,7 @@ bool WriteToMemory(const char* file, const char* section, const char* key, const
 
 bool WriteTo(const internal::Location& location, const char* section, const char* key,
              const char* value) {
-  if (!section || !*section || IsDenied(location)) return false;
+  if (!section || IsDenied(location)) return false;
   std::shared_ptr<const IniDocument> document;
   LoadState state = Load(location, &document);
   if (state == LoadState::kUnusable) return false;

@@ -56,9 +56,11 @@ const std::string* DriveDirectory(char letter) {
   return found == State().drives.end() ? nullptr : &found->second;
 }
 
-// Adds the names of `rest` to `full`: "." stays, ".." goes up but never above the root.
+// Adds the names of `rest` to `full`: "." stays, ".." goes up but never above the root, and the
+// last name loses its trailing dots and spaces as Win32 drops them.
 void AppendNames(const char* rest, FullPath* full) {
   const char* p = rest;
+  bool endsInName = false;
   while (*p) {
     if (IsSeparator(*p)) {
       ++p;
@@ -67,14 +69,22 @@ void AppendNames(const char* rest, FullPath* full) {
     const char* end = p;
     while (*end && !IsSeparator(*end)) ++end;
     size_t length = static_cast<size_t>(end - p);
+    endsInName = false;
     if (length == 2 && p[0] == '.' && p[1] == '.') {
       if (!full->names.empty()) full->names.pop_back();
     } else if (length != 1 || p[0] != '.') {
       full->names.emplace_back(p, end);
+      endsInName = true;
     }
     p = end;
   }
   full->directoryOnly = p != rest && IsSeparator(p[-1]);
+  full->endsInDot = false;
+  if (!endsInName || full->directoryOnly) return;
+  std::string& last = full->names.back();
+  full->endsInDot = last.back() == '.';
+  while (!last.empty() && (last.back() == '.' || last.back() == ' ')) last.pop_back();
+  if (last.empty()) full->names.pop_back();
 }
 
 // The entry of the open directory whose name is `name`, exactly or else without regard to ASCII
@@ -137,7 +147,6 @@ bool MakeFullPath(const char* windowsPath, FullPath* full) {
   } else {
     *full = IsSeparator(*rest) ? DriveRoot(current.drive) : current;
   }
-  full->directoryOnly = false;
   AppendNames(rest, full);
   return full->TextLength() < kMaxPath;
 }

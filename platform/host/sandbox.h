@@ -24,6 +24,9 @@ struct FullPath {
   char drive = 0;
   std::vector<std::string> names;
   bool directoryOnly = false;  // written with a final separator: only a directory matches
+  // The last name was written with a final '.', which Win32 drops from the path but a search
+  // keeps: "*." finds the names without an extension.
+  bool endsInDot = false;
 
   // "C:\dir\file", or "C:\" for the drive's root.
   std::string Text() const;
@@ -33,7 +36,8 @@ struct FullPath {
 
 // What GetFullPathName makes of a path: a path without a drive is on the current drive, a
 // relative one below the current directory, "C:x" below the current directory of drive C: (its
-// root unless C: is the current drive), and ".." stops at the drive's root. False for what names
+// root unless C: is the current drive), ".." stops at the drive's root, and trailing dots and
+// spaces leave the last name ("a.txt." is "a.txt") unless a separator follows. False for what names
 // no file in the sandbox: an empty path, a network or device path (\\server\share, \\.\, \\?\),
 // and a path or full path of MAX_PATH characters or more.
 bool MakeFullPath(const char* windowsPath, FullPath* full);

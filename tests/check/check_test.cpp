@@ -52,7 +52,7 @@ const CorpusCase kCorpus[] = {
     {"special_folder", false},  {"unclosed", false},           {"readonly_builtin", false},
     {"control_commas", false},  {"sendcommand_fields", false}, {"resid_template", true},
     {"file_structure", false},  {"data_sections", false},      {"byte_order_mark", false},
-    {"variables", false},
+    {"variables", false},       {"short_names", false},
 };
 
 class CorpusTest : public ::testing::TestWithParam<CorpusCase> {};

@@ -173,9 +173,12 @@ TEST_F(ProfileContract, KeyListThatDoesNotFitIsCutAndEndsInTwoNuls) {
   EXPECT_EQ('#', one[1]);
 }
 
-TEST_F(ProfileContract, MissingOrEmptySectionNameOrFileGivesEmptyList) {
+// An empty section name is not part of the contract: Windows documents it as a name like any
+// other, the section "[]", and the host follows that, where Wine reads above the first section
+// (host/windows_answers_test.cpp).
+TEST_F(ProfileContract, MissingOrEmptySectionOrFileGivesEmptyList) {
   ASSERT_TRUE(WriteBytes(file_, "[]\nhidden=1\n[s]\nk=1\n[empty]\n"));
-  for (const char* section : {"", "missing", "empty"}) {
+  for (const char* section : {"missing", "empty"}) {
     EXPECT_EQ(std::string("\0\0", 2), KeyList(section, 2)) << section;
     EXPECT_EQ(std::string("\0\0", 2), KeyList(section, 2048)) << section;
   }

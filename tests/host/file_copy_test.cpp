@@ -240,7 +240,8 @@ TEST_F(FileCopyTest, FiledelRemovesALinkAsALinkAndDeletesDotNamedDirectories) {
   WriteFile("victim/important/data.txt", "keep");
   WriteFile("app/sub/own.txt", "x");
   WriteFile("app/..cache/cached.txt", "x");
-  WriteFile("app/...", "x");
+  // Not "...": Win32 drops a last name's trailing dots, so no path names that file.
+  WriteFile("app/...x", "x");
   ASSERT_EQ(symlink((root_ + "/victim").c_str(), (root_ + "/app/sub/link").c_str()), 0);
   ASSERT_EQ(symlink("../victim", (root_ + "/app/relative").c_str()), 0);
   WriteScript("[main]\nfiledel=C:\\app\n");

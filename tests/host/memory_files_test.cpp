@@ -92,7 +92,7 @@ TEST_F(MemoryFilesTest, WritesSucceedAndFailAsOnDisk) {
       {"section deleted", "C:\\old.ini", "s", nullptr, nullptr, true, "", ""},
       {"missing directory", "C:\\nodir\\x.ini", "s", "k", "v", false, "", "<none>"},
       {"directory in the file's place", "C:\\folder.ini", "s", "k", "v", false, "", "<none>"},
-      {"empty section name", "C:\\old.ini", "", "k", "v", false, "old", "[s]\nk=old\n"},
+      {"empty section name", "C:\\old.ini", "", "k", "v", true, "old", "[s]\nk=old\n[]\nk=v\n"},
       {"denied", "C:\\old.ini", "s", "k", "v", false, "old", "[s]\nk=old\n"},
       {"read-only file", "C:\\readonly.ini", "s", "k", "v", false, "old", "[s]\nk=old\n"},
   };
