@@ -48,6 +48,7 @@ install_speed() {
     local l c n
     l=$(timed_run "$WINE" build/win64/tests/copy_loop.exe 'C:\tallow-speed\src' '*.bin' \
       'C:\tallow-speed\dest')
+    [ -f "$speed_dir/dest/file$((files - 1)).bin" ] || l="failed"
     c=$(timed_run "$WINE" build/win64/tallow.exe 'C:\tallow-speed\copy.ini')
     [ -f "$speed_dir/dest/file$((files - 1)).bin" ] || c="failed"
     n=$(timed_run "$WINE" build/win64/tallow.exe 'C:\tallow-speed\ini.ini')
@@ -65,7 +66,9 @@ install_speed() {
 
   local loop_median copy_median ini_median ratios=()
   for i in "${!loop[@]}"; do
-    ratios+=("$(awk -v c="${copy[i]}" -v l="${loop[i]}" 'BEGIN { printf "%.3f", c / l }')")
+    ratios+=("$(awk -v c="${copy[i]}" -v l="${loop[i]}" 'BEGIN {
+      if (c + 0 > 0 && l + 0 > 0) printf "%.3f", c / l; else printf "failed"
+    }')")
   done
   loop_median=$(median "${loop[@]}")
   copy_median=$(median "${copy[@]}")
@@ -74,7 +77,11 @@ install_speed() {
   echo "  CopyFileA loop (copy_loop.exe)        $loop_median s   runs: ${loop[*]}"
   echo "  tallow.exe, one \":\" entry             $copy_median s   runs: ${copy[*]}"
   echo "  tallow.exe, one INI value written      $ini_median s   runs: ${ini[*]}"
+  case " ${loop[*]} ${copy[*]} ${ini[*]} " in
+    *failed*) echo "  a run did not finish its work (marked failed): these figures do not hold" ;;
+  esac
   awk -v c="$copy_median" -v l="$loop_median" -v r="$(median "${ratios[@]}")" 'BEGIN {
+    if (!(c + 0 > 0 && l + 0 > 0 && r + 0 > 0)) { print "  a run failed: no ratio"; exit }
     printf "  tallow.exe \":\" / CopyFileA loop: %.2fx of the medians, %.2fx the median of the rounds\n",
       c / l, r
     print "  (target: at most 1.10x)"
