@@ -4,7 +4,9 @@
 # install_speed <files> <KiB per file>: makes that many files in C:\tallow-speed\src of
 # $WINEPREFIX and times, in turn, a bare CopyFileA loop (build/win64/tests/copy_loop.exe),
 # tallow.exe on a script of one entry ":C:\tallow-speed\src\*.bin=C:\tallow-speed\dest" and
-# tallow.exe on a script of one entry that writes an INI value; one warm-up round, then five
+# tallow.exe on a script of one entry that writes an INI value, and a bare program that opens one
+# window and ends (build/win64/tests/window_floor.exe: the start-up any program with a window pays
+# under Wine, and a console program does not); one warm-up round, then five
 # counted rounds. Before each run the destination is emptied and the disk synced, outside the
 # time: what is left of one program's files must not slow the next. Prints each median and the
 # ratio to the loop. Needs the prefix's persistent server and a display (scripts/bench).
@@ -43,9 +45,9 @@ install_speed() {
   keeper=$!
   sleep 2
 
-  local loop=() copy=() ini=()
+  local loop=() copy=() ini=() window=()
   for round in 0 1 2 3 4 5; do
-    local l c n
+    local l c n w
     l=$(timed_run "$WINE" build/win64/tests/copy_loop.exe 'C:\tallow-speed\src' '*.bin' \
       'C:\tallow-speed\dest')
     [ -f "$speed_dir/dest/file$((files - 1)).bin" ] || l="failed"
@@ -53,11 +55,13 @@ install_speed() {
     [ -f "$speed_dir/dest/file$((files - 1)).bin" ] || c="failed"
     n=$(timed_run "$WINE" build/win64/tallow.exe 'C:\tallow-speed\ini.ini')
     [ -f "$speed_dir/out.ini" ] || n="failed"
+    w=$(timed_run "$WINE" build/win64/tests/window_floor.exe)
     # Round 0 warms the caches up and is not counted.
     if [ "$round" -gt 0 ]; then
       loop+=("$l")
       copy+=("$c")
       ini+=("$n")
+      window+=("$w")
     fi
   done
   kill "$keeper" 2>/dev/null
@@ -77,6 +81,7 @@ install_speed() {
   echo "  CopyFileA loop (copy_loop.exe)        $loop_median s   runs: ${loop[*]}"
   echo "  tallow.exe, one \":\" entry             $copy_median s   runs: ${copy[*]}"
   echo "  tallow.exe, one INI value written      $ini_median s   runs: ${ini[*]}"
+  echo "  a bare program with one window         $(median "${window[@]}") s   runs: ${window[*]}"
   case " ${loop[*]} ${copy[*]} ${ini[*]} " in
     *failed*) echo "  a run did not finish its work (marked failed): these figures do not hold" ;;
   esac
