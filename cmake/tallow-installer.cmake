@@ -29,6 +29,11 @@ function(tallow_installer_build target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Os -fno-function-sections
     -fno-data-sections -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
     -fno-threadsafe-statics>)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # As the engine (windows-build.cmake): Windows aligns the i686 stack to 4 bytes only.
+    target_compile_options(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:CXX>:-mpreferred-stack-boundary=2>)
+  endif()
   target_link_libraries(${target} PRIVATE tallow_core)
   # The installer's own process entry (app/win32/process_start.cpp) replaces the C runtime's
   # start-up files. Nothing then applies run-time relocations, so data a DLL exports may not be

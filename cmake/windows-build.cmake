@@ -8,6 +8,11 @@
 # (.data$name) instead of giving it room in .bss.
 target_compile_options(tallow_core PRIVATE -Os -fno-function-sections -fno-data-sections -fno-rtti
   -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
+# Windows keeps the i686 stack aligned to 4 bytes only; code that assumed 16 (the compiler's
+# default) padded its frames for nothing.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  target_compile_options(tallow_core PRIVATE -mpreferred-stack-boundary=2)
+endif()
 target_compile_definitions(tallow_core PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX __USE_MINGW_ANSI_STDIO=0
   _WIN32_WINNT=0x0501 WINVER=0x0501)
 # Only DLLs that Windows always takes from the system directory are imported; winmm and lz32
