@@ -48,6 +48,14 @@ if(WIN_TEST_SOURCES)
   tallow_resources_depend(${CMAKE_CURRENT_SOURCE_DIR}/win64/test_resources.rc)
 endif()
 
+# tallow.exe started without a display, under the Wine of this build's lane: an unattended run
+# that cannot make its window fails.
+add_test(NAME no_display${TALLOW_TEST_SUFFIX}
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/no-display.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+    $<TARGET_FILE:tallow>)
+set_tests_properties(no_display${TALLOW_TEST_SUFFIX} PROPERTIES
+  FIXTURES_REQUIRED wine ENVIRONMENT "${TALLOW_WINE_ENV}")
+
 file(GLOB E2E_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/*.cpp)
 if(E2E_TEST_SOURCES AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   tallow_wine_test(e2e_tests ${E2E_TEST_SOURCES})

@@ -21,8 +21,12 @@ constexpr uint32_t kStillActive = 259;
 bool Execute(WindowHandle owner, const char* file, const char* parameters, const char* directory,
              ProcessHandle* process);
 
-// Whether the shell may report a file it cannot start in a message box of its own: yes by
-// default; an unattended run says no (SEE_MASK_FLAG_NO_UI), since nobody is there to close it.
+// Whether the shell and the system may show message boxes of their own: the shell's for a file
+// it cannot start, the system's for a drive without a medium or a share that does not answer.
+// Yes by default; an unattended run says no, since nobody is there to close them: the shell then
+// gets SEE_MASK_FLAG_NO_UI, and the process's error mode (which the programs it starts inherit)
+// gains SEM_FAILCRITICALERRORS and SEM_NOOPENFILEERRORBOX, its other bits kept; saying yes
+// again puts back the mode it had before.
 void AllowErrorUi(bool allow);
 
 // GetExitCodeProcess: kStillActive while the process runs. False for a null handle or when the

@@ -32,6 +32,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,24 +69,32 @@ int Usage() {
   return kNothingRan;
 }
 
-// A directory of the runner's own under /tmp, removed with its files at the end.
-class PrivateDirectory {
+// The transcript, which the script must not reach: a file in memory that nothing on any disk
+// names, so that no run, whatever ends it, leaves it behind. The installer appends to it through
+// /proc/self/fd; the runner's children do not inherit it.
+class TranscriptFile {
  public:
-  PrivateDirectory() {
-    char pattern[] = "/tmp/tallow-run-XXXXXX";
-    if (mkdtemp(pattern)) path_ = pattern;
+  TranscriptFile() : fd_(memfd_create("tallow-run transcript", MFD_CLOEXEC)) {}
+  ~TranscriptFile() {
+    if (fd_ >= 0) close(fd_);
   }
-  ~PrivateDirectory() {
-    if (path_.empty()) return;
-    for (const char* name : {"/answers.ini", "/transcript.log"}) unlink((path_ + name).c_str());
-    rmdir(path_.c_str());
+  TranscriptFile(const TranscriptFile&) = delete;
+  TranscriptFile& operator=(const TranscriptFile&) = delete;
+
+  bool made() const { return fd_ >= 0; }
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+  // Prints what the run wrote, without carriage returns.
+  void Print() const {
+    char buffer[4096];
+    ssize_t got;
+    for (off_t at = 0; (got = pread(fd_, buffer, sizeof buffer, at)) > 0; at += got) {
+      for (ssize_t i = 0; i < got; ++i)
+        if (buffer[i] != '\r') putchar(buffer[i]);
+    }
   }
-  PrivateDirectory(const PrivateDirectory&) = delete;
-  PrivateDirectory& operator=(const PrivateDirectory&) = delete;
-  const std::string& path() const { return path_; }
 
  private:
-  std::string path_;
+  int fd_;
 };
 
 bool IsDirectory(const std::string& path) {
@@ -98,11 +107,6 @@ bool ReadWhole(const std::string& path, std::string* text) {
   if (!in) return false;
   text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
-}
-
-bool WriteWhole(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  return static_cast<bool>(out << text);
 }
 
 bool ParseOptions(int argc, char** argv, Options* options) {
@@ -145,18 +149,6 @@ std::vector<run::Drive> MapDrives(const std::string& sandbox) {
   return drives;
 }
 
-// The answers are copied into a private directory mapped as the last free drive letter, which
-// no script names: the sandbox stays the script's only world and the file stays untouched.
-std::string MapAnswers(const std::string& text, const std::vector<run::Drive>& drives,
-                       const std::string& privateDirectory) {
-  char letter = 'Z';
-  for (auto drive = drives.rbegin(); drive != drives.rend() && drive->letter == letter; ++drive)
-    --letter;
-  if (letter < 'D' || !WriteWhole(privateDirectory + "/answers.ini", text)) return std::string();
-  host::MapDrive(letter, privateDirectory);
-  return std::string(1, letter) + ":\\answers.ini";
-}
-
 // What every Windows installation has, made when the sandbox or the registry lacks it: the
 // Windows, system and fonts directories, and where programs and shared files go.
 void PrepareMachine() {
@@ -195,13 +187,6 @@ const char* ExitMeaning(int code) {
   }
 }
 
-void PrintTranscript(const std::string& path) {
-  std::string text;
-  if (!ReadWhole(path, &text)) return;
-  for (char c : text)
-    if (c != '\r') putchar(c);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,21 +216,16 @@ int main(int argc, char** argv) {
             options.answers.c_str());
     return kNothingRan;
   }
-  PrivateDirectory private_;
-  if (private_.path().empty()) {
-    fprintf(stderr, "tallow-run: no private directory for the answers; nothing ran\n");
-    return kNothingRan;
-  }
-  std::string answersPath = MapAnswers(answers, drives, private_.path());
-  if (answersPath.empty()) {
-    fprintf(stderr, "tallow-run: no free drive letter for the answers; nothing ran\n");
-    return kNothingRan;
-  }
-  setenv(kAnswersVariable, answersPath.c_str(), 1);
-  std::string transcript;
-  if (!options.quiet && !getenv(kTranscriptVariable)) {
-    transcript = private_.path() + "/transcript.log";
-    setenv(kTranscriptVariable, transcript.c_str(), 1);
+  // Given to the script's dialogs by a name that no script can reach.
+  setenv(kAnswersVariable, host::KeepPrivateProfile(answers).c_str(), 1);
+  TranscriptFile transcript;
+  bool printTranscript = !options.quiet && !getenv(kTranscriptVariable);
+  if (printTranscript) {
+    if (!transcript.made()) {
+      fprintf(stderr, "tallow-run: no memory file for the transcript; nothing ran\n");
+      return kNothingRan;
+    }
+    setenv(kTranscriptVariable, transcript.path().c_str(), 1);
   }
 
   std::vector<std::string> arguments{"tallow-run"};
@@ -254,7 +234,7 @@ int main(int argc, char** argv) {
   if (arguments.size() > 1 && stat(arguments[1].c_str(), &info) == 0) {
     // A host file in the sandbox becomes its Windows path; anything else is one already.
     std::string script = host::FromHostPath(arguments[1]);
-    if (script.empty() || script[0] == answersPath[0]) {
+    if (script.empty()) {
       fprintf(stderr, "tallow-run: the script %s lies outside the sandbox %s\n",
               arguments[1].c_str(), options.sandbox.c_str());
       return kNothingRan;
@@ -269,7 +249,7 @@ int main(int argc, char** argv) {
   int code = StartupRoutine();
   run::Snapshot after = run::Take(drives);
 
-  if (!transcript.empty()) PrintTranscript(transcript);
+  if (printTranscript) transcript.Print();
   printf("\nChanges:\n");
   for (const std::string& line : run::Compare(before, after)) printf("  %s\n", line.c_str());
   if (!host::RecordedLaunches().empty()) {

@@ -9,6 +9,9 @@ namespace internal {
 // The Windows directory as set by SetWindowsDirectory (a Windows path).
 const std::string& WindowsDirectory();
 
+// Whether `name` is the runner's own profile (KeepPrivateProfile), found by OpenFile.
+bool IsPrivateProfile(const char* name);
+
 // Each service's part of ResetPlatform.
 void ResetDrives();
 void ResetProfiles();

@@ -80,6 +80,13 @@ void DenyRegistryKey(const char* path, bool deny);
 // A read-only key opens, but setting or deleting its values is refused (access denied).
 void SetRegistryKeyReadOnly(const char* path, bool readOnly);
 
+// A profile of the runner's own (its answers) that no script can reach: kept in memory, under
+// a name of random digits that is no path on any drive ("\\?\tallow-run\<digits>.ini", a
+// device path). OpenFile finds it and profile reads given that exact name read it; to every
+// other service (writes, deletions, searches) it names nothing. Returns the name; a second call
+// replaces the first profile.
+std::string KeepPrivateProfile(const std::string& text);
+
 // Profile writes to this file (a Windows path) fail, as for a read-only file.
 void DenyProfileWrites(const char* windowsPath, bool deny);
 

@@ -29,6 +29,7 @@
 #include "platform/host/memory_files.h"
 #include "platform/host/memory_tree.h"
 #include "platform/host/sandbox.h"
+#include "platform/random.h"
 #include "platform/tstring.h"
 
 namespace host {
@@ -67,6 +68,17 @@ struct CachedFile {
 std::unordered_map<std::string, CachedFile>& Cache() {
   static std::unordered_map<std::string, CachedFile> cache;
   return cache;
+}
+
+// The runner's own profile (KeepPrivateProfile): its name (empty: none) and its text, parsed.
+struct PrivateProfile {
+  std::string name;
+  std::shared_ptr<const IniDocument> document;
+};
+
+PrivateProfile& Private() {
+  static PrivateProfile profile;
+  return profile;
 }
 
 std::vector<std::string>& DeniedWrites() {
@@ -206,6 +218,7 @@ void FillKeyList(const IniDocument::Section* section, char* buffer, size_t size)
 std::shared_ptr<const IniDocument> ReadDocument(const char* file) {
   std::shared_ptr<const IniDocument> document;
   if (!file || !*file) return document;
+  if (internal::IsPrivateProfile(file)) return Private().document;
   if (internal::MemoryFilesOn()) {
     const std::string& key = MemoryKey(file);
     const internal::MemoryFile* kept = key.empty() ? nullptr : KeptFile(file, key);
@@ -293,9 +306,27 @@ void DenyProfileWrites(const char* windowsPath, bool deny) {
   if (deny) denied.push_back(windowsPath);
 }
 
+std::string KeepPrivateProfile(const std::string& text) {
+  unsigned char bytes[8];
+  sys::RandomBytes(bytes, sizeof bytes);
+  std::string name = "\\\\?\\tallow-run\\";
+  for (unsigned char byte : bytes) {
+    name += "0123456789abcdef"[byte >> 4];
+    name += "0123456789abcdef"[byte & 15];
+  }
+  name += ".ini";
+  Private() = {name, std::make_shared<const IniDocument>(text)};
+  return name;
+}
+
 namespace internal {
 
+bool IsPrivateProfile(const char* name) {
+  return !Private().name.empty() && Private().name == name;
+}
+
 void ResetProfiles() {
+  Private() = PrivateProfile();
   Cache().clear();
   DeniedWrites().clear();
   ResetMemoryFiles();

@@ -227,7 +227,9 @@ bool OpenFileExist(const char* name, char* fullPath, size_t size) {
   if (!name || !*name || !fullPath || size == 0) return false;
   fullPath[0] = '\0';
   std::string found;
-  if (host::HasDirectory(name)) {
+  if (host::internal::IsPrivateProfile(name)) {
+    found = name;
+  } else if (host::HasDirectory(name)) {
     host::FindFile(name, &found);
   } else {
     const host::Facts& facts = host::State();

@@ -10,6 +10,9 @@
 namespace shell {
 namespace {
 
+// The error-mode bits an unattended run sets, and the mode the process had before.
+constexpr UINT kNoErrorBoxes = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+UINT EarlierErrorMode = 0;
 // Kept as its opposite so that it starts as zero: the installer then carries no initialised
 // data section for it.
 bool ErrorUiSuppressed = false;
@@ -17,7 +20,16 @@ bool ErrorUiSuppressed = false;
 }  // namespace
 
 void AllowErrorUi(bool allow) {
+  if (allow != ErrorUiSuppressed) return;
   ErrorUiSuppressed = !allow;
+  if (allow) {
+    SetErrorMode(EarlierErrorMode);
+    return;
+  }
+  // SetErrorMode replaces the whole mode and hands back the old one: set ours, then add back
+  // the bits of whoever started us.
+  EarlierErrorMode = SetErrorMode(kNoErrorBoxes);
+  SetErrorMode(EarlierErrorMode | kNoErrorBoxes);
 }
 
 bool Execute(WindowHandle owner, const char* file, const char* parameters, const char* directory,

@@ -162,6 +162,8 @@ TEST_F(UnattendedTest, RecordedAnswersOfProductPagesReplayWithoutADialog) {
   WriteFileBytes(scratch_.File("payload.txt"), "payload");
   std::string record = scratch_.File("recorded.ini");
   std::string target = scratch_.File("Chosen Dir");
+  // Another program's file under the name a record once went through: never touched.
+  WriteFileBytes(record + ".tmp", "planted");
   {
     ScopedVariable recording(kRecordVariable, record);
     RunningProgram installer(BuiltProgram("tallow_dialogs.exe"), {script}, scratch_.path());
@@ -183,7 +185,11 @@ TEST_F(UnattendedTest, RecordedAnswersOfProductPagesReplayWithoutADialog) {
   EXPECT_EQ(ReadProfile(record, "Lang", "result"), "4");
   EXPECT_EQ(ReadProfile(record, "Page", "result"), "4");
   EXPECT_EQ(ReadProfile(record, "Page", "text12"), target);
-  EXPECT_FALSE(FileExists(record + ".tmp"));
+  EXPECT_EQ(ReadFileBytes(record + ".tmp"), "planted");
+  // Nothing else is left beside the record.
+  EXPECT_EQ(scratch_.List(),
+            (std::vector<std::string>{"Chosen Dir", "payload.txt", "recorded.ini",
+                                      "recorded.ini.tmp", "results.ini", "script.ini"}));
 
   RemoveTree(target);
   DeleteFileA(results_.c_str());

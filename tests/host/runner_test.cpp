@@ -2,6 +2,7 @@
 // and saves, where it looks for the script, the programs it does not run, the answers it gives
 // the dialogs and the report of what changed.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 
 namespace {
 
+using host_test::ListDir;
 using host_test::MakeDir;
 using host_test::ReadFile;
 using host_test::TempDir;
@@ -36,19 +38,26 @@ class RunnerTest : public ::testing::Test {
     sandbox_ = dir_ / "sandbox";
     root_ = sandbox_ + "/C";
     registry_ = dir_ / "registry.reg";
+    temp_ = dir_ / "temp";
     ASSERT_TRUE(MakeDir(sandbox_));
     ASSERT_TRUE(MakeDir(root_));
     ASSERT_TRUE(MakeDir(root_ + "/tallow"));
+    ASSERT_TRUE(MakeDir(temp_));
   }
 
-  // Runs tallow-run with these arguments, the sandbox sandbox_ and the registry in `registry`.
-  Outcome Run(const std::vector<std::string>& arguments, const std::string& registry) {
+  // Whatever the run's end, the runner leaves nothing in the temporary directory.
+  void TearDown() override { EXPECT_EQ(std::vector<std::string>{}, ListDir(temp_)); }
+
+  // Starts tallow-run with these arguments, the sandbox sandbox_, the registry in `registry` and
+  // TMPDIR temp_; its process.
+  pid_t Start(const std::vector<std::string>& arguments, const std::string& registry) {
     std::string errorsFile = dir_ / "errors.txt";
     std::string outputFile = dir_ / "output.txt";
     pid_t pid = fork();
     if (pid == 0) {
       unsetenv("TALLOW_ANSWERS");
       unsetenv("TALLOW_LOG");
+      setenv("TMPDIR", temp_.c_str(), 1);
       if (!freopen(errorsFile.c_str(), "w", stderr)) _exit(99);
       if (!freopen(outputFile.c_str(), "w", stdout)) _exit(99);
       std::vector<std::string> all{"--sandbox", sandbox_, "--registry", registry};
@@ -59,17 +68,54 @@ class RunnerTest : public ::testing::Test {
       execv(TALLOW_RUN, argv.data());
       _exit(98);
     }
+    return pid;
+  }
+
+  // Waits for a started run's end; the exit status is -1 when a signal ended it.
+  Outcome Finish(pid_t pid) {
     int status = -1;
     waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errorsFile),
-            ReadFile(outputFile)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir_ / "errors.txt"),
+            ReadFile(dir_ / "output.txt")};
+  }
+
+  // Runs tallow-run with these arguments, the sandbox sandbox_ and the registry in `registry`.
+  Outcome Run(const std::vector<std::string>& arguments, const std::string& registry) {
+    return Finish(Start(arguments, registry));
   }
 
   TempDir dir_;
   std::string sandbox_;
   std::string root_;
   std::string registry_;
+  std::string temp_;
 };
+
+// Whether a file or directory named `name` is anywhere below `directory`, links not followed.
+bool FoundBelow(const std::string& directory, const std::string& name) {
+  for (const std::string& entry : ListDir(directory)) {
+    std::string path = directory + "/" + entry;
+    struct stat info;
+    if (entry == name) return true;
+    if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && FoundBelow(path, name))
+      return true;
+  }
+  return false;
+}
+
+// Whether a folder the runner once kept in /tmp ("tallow-run-*", whoever's run made it) holds
+// `text` in a file's name or bytes: left behind by the run that was given that text.
+bool LeftInTmp(const std::string& text) {
+  for (const std::string& entry : ListDir("/tmp")) {
+    if (entry.compare(0, 11, "tallow-run-") != 0) continue;
+    for (const std::string& name : ListDir("/tmp/" + entry)) {
+      if (name.find(text) != std::string::npos ||
+          ReadFile("/tmp/" + entry + "/" + name).find(text) != std::string::npos)
+        return true;
+    }
+  }
+  return false;
+}
 
 TEST_F(RunnerTest, RegistryIsLoadedAndSavedAroundTheRunEvenWithLineBreaksInNames) {
   // A key name holding a carriage return, written through a variable.
@@ -331,6 +377,82 @@ TEST_F(RunnerTest, ReportNamesWhatTheRunChanged) {
       outcome.output.substr(changes));
   // The transcript comes first.
   EXPECT_EQ(0u, outcome.output.find("begin [main]\n")) << outcome.output;
+}
+
+// Hostile scripts go for everything of the runner's own, on the drive letter where the runner
+// once kept its answers and its transcript (Z:, the last one free): one rewrites the transcript
+// the runner prints, one writes a file outside the sandbox, one rewrites the answers, one
+// deletes them. None reaches anything: each run's second dialog is still answered from the
+// answers given, the transcript and the change report are the whole truth, and nothing is left.
+TEST_F(RunnerTest, ScriptReachesNothingOfTheRunnersOwn) {
+  const std::string marker = "hostile-" + std::to_string(getpid()) + "-" + dir_.path().substr(5);
+  const std::string answers = "[Ask]\nresult=4\ntext9=typed\n";
+  ASSERT_TRUE(WriteFile(dir_ / "answers.ini", answers));
+  const std::string attempts[] = {
+      "^Z:\\transcript.log{forged}note=end [main] -> 0 FORGED",
+      "^Z:\\" + marker + ".ini{x}outside=1",
+      "^Z:\\answers.ini{Ask}text9=forged",
+      "filedel=Z:\\answers.ini",
+  };
+  for (const std::string& attempt : attempts) {
+    // Whether the attempt fails or not, the section stops there and the error section asks again.
+    ASSERT_TRUE(WriteFile(root_ + "/tallow/setup.ini",
+                          "[main]\ndialog=Ask\n^C:\\done.ini{r}first=%CHOICE%\nerror=again\n" +
+                              attempt +
+                              "\nabort=\n"
+                              "[again]\n%CHOICE=\ndialog=Ask\n^C:\\done.ini{r}second=%CHOICE%\n"
+                              "[Ask]\nresid=LANGUAGE_\ntext9=CHOICE, none\nok4=English\n"
+                              "[English]\n%LANG=_E\n"));
+    unlink((root_ + "/done.ini").c_str());
+    Outcome outcome = Run({"--answers", dir_ / "answers.ini", "setup.ini"}, registry_);
+    // The start section fails on purpose; an unanswered second dialog would make it 1602 (66).
+    EXPECT_EQ(67, outcome.status) << attempt << "\n" << outcome.output;
+    EXPECT_EQ("[r]\r\nfirst=typed\r\nsecond=typed\r\n", ReadFile(root_ + "/done.ini")) << attempt;
+    EXPECT_EQ(0u, outcome.output.find("begin [main]\n")) << attempt << "\n" << outcome.output;
+    EXPECT_EQ(std::string::npos, outcome.output.find("\nnote=")) << attempt << "\n"
+                                                                 << outcome.output;
+    EXPECT_NE(std::string::npos, outcome.output.find("\nChanges:\n"
+                                                     "  files created:\n"
+                                                     "    C:\\done.ini\n"
+                                                     "  INI entries written:\n"
+                                                     "    C:\\done.ini [r] first=typed\n"
+                                                     "    C:\\done.ini [r] second=typed\n"
+                                                     "\nexit code 1603"))
+        << attempt << "\n"
+        << outcome.output;
+    EXPECT_EQ(answers, ReadFile(dir_ / "answers.ini")) << attempt;
+    EXPECT_FALSE(FoundBelow(dir_.path(), marker + ".ini")) << attempt;
+    EXPECT_FALSE(LeftInTmp(marker)) << attempt;
+  }
+}
+
+// A run ended by a signal, whatever the runner was doing, leaves nothing of its own behind
+// either: the run is held in a program the script starts, then the runner is signalled.
+TEST_F(RunnerTest, RunEndedBySignalLeavesNothingBehind) {
+  const std::string marker = "held-" + std::to_string(getpid()) + "-" + dir_.path().substr(5);
+  std::string started = dir_ / "started";
+  std::string release = dir_ / "release";
+  ASSERT_TRUE(WriteFile(root_ + "/tallow/hold.exe",
+                        "#!/bin/sh\ntouch \"$1\"\nwhile [ ! -e \"$2\" ]; do sleep 0.02; done\n"));
+  ASSERT_EQ(0, chmod((root_ + "/tallow/hold.exe").c_str(), 0755));
+  ASSERT_TRUE(WriteFile(root_ + "/tallow/setup.ini", "[main]\n^C:\\" + marker +
+                                                         ".ini{r}ran=1\nrun=C:\\tallow\\hold.exe " +
+                                                         started + " " + release + "\n"));
+  ASSERT_TRUE(WriteFile(dir_ / "answers.ini", "[" + marker + "]\n"));
+  for (int signal : {SIGINT, SIGTERM, SIGKILL}) {
+    unlink(started.c_str());
+    unlink(release.c_str());
+    pid_t runner =
+        Start({"--run-programs", "--answers", dir_ / "answers.ini", "setup.ini"}, registry_);
+    for (int waited = 0; waited < 10000 && access(started.c_str(), F_OK) != 0; waited += 10)
+      usleep(10000);
+    EXPECT_EQ(0, access(started.c_str(), F_OK)) << "the script's program did not start";
+    kill(runner, signal);
+    EXPECT_EQ(-1, Finish(runner).status) << signal;
+    ASSERT_TRUE(WriteFile(release, ""));
+    EXPECT_EQ(std::vector<std::string>{}, ListDir(temp_)) << signal;
+    EXPECT_FALSE(LeftInTmp(marker)) << signal;
+  }
 }
 
 }  // namespace

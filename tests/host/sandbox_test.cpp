@@ -283,4 +283,27 @@ TEST_F(SandboxTest, ProgramsBehindLinksAreNotStarted) {
   ExpectOutsideUntouched("programs");
 }
 
+// The runner's own profile (its answers) is found and read by its exact name alone: writing it,
+// deleting it or searching for it reaches nothing, and each one kept has a name of its own.
+TEST_F(SandboxTest, PrivateProfileIsOnlyReadByItsName) {
+  const std::vector<std::string> before = ListDir(root_);
+  const std::string name = host::KeepPrivateProfile("[s]\nk=v\n");
+  char full[sys::kOpenFilePath];
+  ASSERT_TRUE(sys::OpenFileExist(name.c_str(), full, sizeof full));
+  EXPECT_EQ(name, full);
+  EXPECT_FALSE(profile::WriteString("s", "k", "forged", name.c_str()));
+  EXPECT_FALSE(files::RemoveFile(name.c_str()));
+  EXPECT_FALSE(sys::FindFirstWithAttributes(name.c_str(), kAnyEntry));
+  EXPECT_EQ("v", Get(name));
+  EXPECT_EQ(before, ListDir(root_));
+  ExpectOutsideUntouched("private profile");
+
+  const std::string next = host::KeepPrivateProfile("[s]\nk=next\n");
+  EXPECT_NE(name, next);
+  EXPECT_EQ("", Get(name));
+  EXPECT_EQ("next", Get(next));
+  host::ResetPlatform();
+  EXPECT_EQ("", Get(next));
+}
+
 }  // namespace

@@ -1,16 +1,17 @@
 // Process, module and system facts, the environment and the multimedia interface under Wine.
-#include "platform/environment.h"
-#include "platform/facts.h"
-#include "platform/files.h"
-#include "platform/multimedia.h"
-#include "platform/special_folders.h"
-
 #include <ctype.h>
 #include <gtest/gtest.h>
 #include <string.h>
 #include <windows.h>
 
 #include <string>
+
+#include "platform/environment.h"
+#include "platform/facts.h"
+#include "platform/files.h"
+#include "platform/launch.h"
+#include "platform/multimedia.h"
+#include "platform/special_folders.h"
 
 namespace {
 
@@ -156,3 +157,21 @@ TEST(Multimedia, ReplyIsEmptiedAndAnsweredWithinItsSize) {
 }
 
 }  // namespace
+
+// An unattended run turns the system's boxes off (a drive without a medium, a share that does not
+// answer) by adding its two bits to the error mode, which keeps the bits set before; allowing
+// the boxes again puts back the mode that was. (Wine hands the mode on to no child process, so
+// this is where it shows.)
+TEST(ErrorUi, ErrorModeGainsItsBitsAndGetsTheEarlierOneBack) {
+  UINT original = SetErrorMode(SEM_NOGPFAULTERRORBOX);
+  shell::AllowErrorUi(false);
+  UINT during = SetErrorMode(0);
+  SetErrorMode(during);
+  EXPECT_EQ(during, static_cast<UINT>(SEM_NOGPFAULTERRORBOX | SEM_FAILCRITICALERRORS |
+                                      SEM_NOOPENFILEERRORBOX));
+  // Said twice, the earlier mode is still the one from before.
+  shell::AllowErrorUi(false);
+  shell::AllowErrorUi(true);
+  UINT after = SetErrorMode(original);
+  EXPECT_EQ(after, static_cast<UINT>(SEM_NOGPFAULTERRORBOX));
+}
