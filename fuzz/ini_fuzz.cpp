@@ -34,10 +34,12 @@ void Check(bool condition, const char* what) {
 std::string OtherEntries(const host::IniDocument& ini, const std::string& skipped,
                          const std::vector<std::string>& names) {
   std::string all;
+  // A name is another section's only when it does not find the edited one: a look-up ignores
+  // case and the blanks around a name.
+  const host::IniDocument::Section* edited = ini.FindSection(skipped.c_str());
   for (const std::string& name : names) {
-    if (EqualsNoCase(name.c_str(), skipped.c_str())) continue;
     const host::IniDocument::Section* section = ini.FindSection(name.c_str());
-    if (!section) continue;
+    if (!section || section == edited) continue;
     all += "[" + name + "]";
     for (const auto& entry : section->entries) all += entry.key + "=" + entry.value + ";";
   }
