@@ -25,14 +25,11 @@ const char* RecordSection = nullptr;
 // A new file beside the record, "<record>.1f2e3d4c.tmp"; false when none could be made.
 bool MakeRecordTemp() {
   for (int tries = 0; tries < kRandomNameTries; ++tries) {
-    unsigned char bytes[kRandomNameBytes];
-    sys::RandomBytes(bytes, sizeof bytes);
+    char digits[2 * kRandomNameBytes + 1];
+    sys::RandomHexName(digits, kRandomNameBytes);
     RecordTemp = *RecordPath;
     RecordTemp.append('.');
-    for (unsigned char byte : bytes) {
-      RecordTemp.append("0123456789abcdef"[byte >> 4]);
-      RecordTemp.append("0123456789abcdef"[byte & 15]);
-    }
+    RecordTemp.append(digits);
     RecordTemp.append(".tmp");
     if (files::CreateNewFile(RecordTemp.c_str())) return true;
   }

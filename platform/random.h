@@ -10,4 +10,18 @@ namespace sys {
 // counter stir them, which makes them hard to guess but not secret.
 void RandomBytes(void* buffer, size_t size);
 
+// Random bytes as a name: two lower-case hexadecimal digits for each of `bytes` bytes (at most
+// kMaxRandomNameBytes), then a NUL, into `out`.
+constexpr size_t kMaxRandomNameBytes = 16;
+inline void RandomHexName(char* out, size_t bytes) {
+  unsigned char raw[kMaxRandomNameBytes];
+  if (bytes > kMaxRandomNameBytes) bytes = kMaxRandomNameBytes;
+  RandomBytes(raw, bytes);
+  for (size_t i = 0; i < bytes; ++i) {
+    out[2 * i] = "0123456789abcdef"[raw[i] >> 4];
+    out[2 * i + 1] = "0123456789abcdef"[raw[i] & 15];
+  }
+  out[2 * bytes] = '\0';
+}
+
 }  // namespace sys

@@ -307,14 +307,9 @@ void DenyProfileWrites(const char* windowsPath, bool deny) {
 }
 
 std::string KeepPrivateProfile(const std::string& text) {
-  unsigned char bytes[8];
-  sys::RandomBytes(bytes, sizeof bytes);
-  std::string name = "\\\\?\\tallow-run\\";
-  for (unsigned char byte : bytes) {
-    name += "0123456789abcdef"[byte >> 4];
-    name += "0123456789abcdef"[byte & 15];
-  }
-  name += ".ini";
+  char digits[2 * 8 + 1];
+  sys::RandomHexName(digits, 8);
+  std::string name = std::string("\\\\?\\tallow-run\\") + digits + ".ini";
   Private() = {name, std::make_shared<const IniDocument>(text)};
   return name;
 }

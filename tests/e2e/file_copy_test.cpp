@@ -11,15 +11,19 @@
 namespace e2e {
 namespace {
 
-// The Windows path of the fixture directory that mscompress fills (a Linux directory on Z:,
-// named by ctest in TALLOW_SZDD_FIXTURES).
+// The Windows path on Z: of a Linux directory that ctest made and named in `variable`; empty when
+// it is not set.
+std::string FixtureDirOnZ(const char* variable) {
+  const char* linuxPath = getenv(variable);
+  return linuxPath ? "Z:" + ReplaceAll(linuxPath, "/", "\\") : "";
+}
+
+// The SZDD fixtures that mscompress made, and the links and drive T: for the deletion tests.
 std::string FixtureDir() {
-  const char* linuxPath = getenv("TALLOW_SZDD_FIXTURES");
-  if (!linuxPath) return "";
-  std::string path = "Z:" + std::string(linuxPath);
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
+  return FixtureDirOnZ("TALLOW_SZDD_FIXTURES");
+}
+std::string LinkFixtureDir() {
+  return FixtureDirOnZ("TALLOW_LINK_FIXTURES");
 }
 
 using FileCopyTest = InstallerTest;
@@ -202,13 +206,6 @@ TEST_F(FileCopyTest, FiledelDoesNotEnterDirectoriesWithLongPaths) {
   // The scratch directory's own removal works on short paths only.
   DeleteFileW(inside.c_str());
   RemoveDirectoryW(LongPath(full).c_str());
-}
-
-// The Linux directory the link fixtures were made in, as a Windows path on Z:.
-std::string LinkFixtureDir() {
-  const char* linuxPath = getenv("TALLOW_LINK_FIXTURES");
-  if (!linuxPath) return "";
-  return "Z:" + ReplaceAll(linuxPath, "/", "\\");
 }
 
 TEST_F(FileCopyTest, FiledelNeverEmptiesADrive) {

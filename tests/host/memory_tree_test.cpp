@@ -11,19 +11,6 @@
 
 namespace {
 
-// A file's bytes read through the platform's file services (the disk or the memory tree), or
-// "<unreadable>".
-std::string ReadWhole(const std::string& path) {
-  FileHandle file = files::OpenForReading(path.c_str());
-  if (!file) return "<unreadable>";
-  char buffer[4096];
-  std::string bytes;
-  for (long got; (got = files::ReadBytes(file, buffer, sizeof buffer)) > 0;)
-    bytes.append(buffer, static_cast<size_t>(got));
-  files::CloseFile(file);
-  return bytes;
-}
-
 // Every entry below a directory, listed through the platform's own file services so that the
 // same walk reads the disk or the memory tree: path, attributes, and a file's bytes.
 void Describe(const std::string& directory, std::string* out) {
@@ -38,7 +25,7 @@ void Describe(const std::string& directory, std::string* out) {
     if (entry.attributes & files::kDirectory) {
       subdirectories.push_back(path);
     } else {
-      std::string bytes = ReadWhole(path);
+      std::string bytes = ReadThroughPlatform(path);
       *out += " " + std::to_string(bytes.size()) + " bytes: " + bytes.substr(0, 40);
     }
     *out += "\n";
@@ -239,11 +226,11 @@ TEST_F(MemoryTreeTest, EntriesMovedBeforeTheyAreReadKeepTheirContents) {
   host::UseMemoryFiles(true);
   EXPECT_TRUE(files::MoveReplacing("C:\\far\\inner", "C:\\moved"));
   EXPECT_TRUE(files::MoveReplacing("C:\\far\\file.txt", "C:\\other\\file.txt"));
-  EXPECT_EQ(ReadWhole("C:\\moved\\data.txt"), "data");
-  EXPECT_EQ(ReadWhole("C:\\other\\file.txt"), "file");
+  EXPECT_EQ(ReadThroughPlatform("C:\\moved\\data.txt"), "data");
+  EXPECT_EQ(ReadThroughPlatform("C:\\other\\file.txt"), "file");
   EXPECT_EQ(files::ReadAttributes("C:\\far\\inner"), files::kNoAttributes);
   host::UseMemoryFiles(false);
-  EXPECT_EQ(ReadWhole("C:\\other\\file.txt"), "other") << "the disk is as it was";
+  EXPECT_EQ(ReadThroughPlatform("C:\\other\\file.txt"), "other") << "the disk is as it was";
 }
 
 // A drive mapped anew is read anew, profiles included.
@@ -255,7 +242,7 @@ TEST_F(MemoryTreeTest, ADriveMappedAgainIsReadAgain) {
   EXPECT_EQ(ReadIni("C:\\app.ini", "s", "k"), "first");
   host::MapDrive('C', other.path());
   EXPECT_EQ(ReadIni("C:\\app.ini", "s", "k"), "second");
-  EXPECT_EQ(ReadWhole("C:\\app.ini"), "[s]\nk=second\n");
+  EXPECT_EQ(ReadThroughPlatform("C:\\app.ini"), "[s]\nk=second\n");
 }
 
 }  // namespace

@@ -12,9 +12,10 @@
 #include "app/startup.h"
 #include "dispatch/dispatcher.h"
 #include "host_test_files.h"
+#include "notation/reg_path.h"
+#include "platform/file_system.h"
 #include "platform/host/host_platform.h"
 #include "platform/profile.h"
-#include "notation/reg_path.h"
 #include "script/procedure.h"
 #include "script/section_runner.h"
 #include "script/vars.h"
@@ -71,6 +72,19 @@ class ScriptTest : public ::testing::Test {
   host_test::TempDir temp_;
   std::string root_;
 };
+
+// A file's bytes read through the platform's file services (the disk or the memory tree), or
+// "<unreadable>".
+inline std::string ReadThroughPlatform(const std::string& path) {
+  FileHandle file = files::OpenForReading(path.c_str());
+  if (!file) return "<unreadable>";
+  char buffer[4096];
+  std::string bytes;
+  for (long got; (got = files::ReadBytes(file, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<size_t>(got));
+  files::CloseFile(file);
+  return bytes;
+}
 
 inline bool KeyExists(const char* path) {
   reg::Key key;

@@ -33,18 +33,6 @@ std::string Listing(const std::string& directory) {
   return names;
 }
 
-// A file's text through the platform's file services, or "<none>".
-std::string Text(const std::string& path) {
-  FileHandle file = files::OpenForReading(path.c_str());
-  if (!file) return "<none>";
-  char buffer[4096];
-  std::string bytes;
-  for (long got; (got = files::ReadBytes(file, buffer, sizeof buffer)) > 0;)
-    bytes.append(buffer, static_cast<size_t>(got));
-  files::CloseFile(file);
-  return bytes;
-}
-
 // "@" in a case's text stands for its own folder, C:\t<number>.
 std::string InFolder(std::string text, const std::string& folder) {
   for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1)) {
@@ -84,7 +72,7 @@ class WindowsAnswersTest : public ScriptTest, public ::testing::WithParamInterfa
       ScriptPath = (folder + "\\script.ini").c_str();
       EXPECT_EQ(c.status, Run("main"));
       std::string checked = folder + "\\" + c.checked;
-      EXPECT_EQ(c.expected, listDirectory ? Listing(checked) : Text(checked));
+      EXPECT_EQ(c.expected, listDirectory ? Listing(checked) : ReadThroughPlatform(checked));
     }
   }
 };
