@@ -433,7 +433,8 @@ TEST_F(RunnerTest, RunEndedBySignalLeavesNothingBehind) {
   std::string started = dir_ / "started";
   std::string release = dir_ / "release";
   ASSERT_TRUE(WriteFile(root_ + "/tallow/hold.exe",
-                        "#!/bin/sh\ntouch \"$1\"\nwhile [ ! -e \"$2\" ]; do sleep 0.02; done\n"));
+                        "#!/bin/sh\ntouch \"$1\"\nwhile [ ! -e \"$2\" ]; do sleep 0.02; done\n"
+                        "rm -f \"$1\"\n"));
   ASSERT_EQ(0, chmod((root_ + "/tallow/hold.exe").c_str(), 0755));
   ASSERT_TRUE(WriteFile(root_ + "/tallow/setup.ini", "[main]\n^C:\\" + marker +
                                                          ".ini{r}ran=1\nrun=C:\\tallow\\hold.exe " +
@@ -450,6 +451,11 @@ TEST_F(RunnerTest, RunEndedBySignalLeavesNothingBehind) {
     kill(runner, signal);
     EXPECT_EQ(-1, Finish(runner).status) << signal;
     ASSERT_TRUE(WriteFile(release, ""));
+    // The held program outlives the runner: it is let go, and gone, before the next round takes
+    // its release away again.
+    for (int waited = 0; waited < 10000 && access(started.c_str(), F_OK) == 0; waited += 10)
+      usleep(10000);
+    EXPECT_NE(0, access(started.c_str(), F_OK)) << "the script's program did not end";
     EXPECT_EQ(std::vector<std::string>{}, ListDir(temp_)) << signal;
     EXPECT_FALSE(LeftInTmp(marker)) << signal;
   }
