@@ -1,0 +1,47 @@
+// One line of the install journal: "kind=field|field|...|CRC". Fields are escaped so that no
+// field can hold a separator or a line break; the CRC-32 of the line before its last "|" tells
+// a whole record from one cut short by a run killed while writing it.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/tstring.h"
+
+namespace journal {
+
+// The first line of every journal: a file that does not begin with it is not ours.
+constexpr const char* kSignature =
+    "; tallow uninstall script: it takes back what the install recorded below.";
+// The section that holds the records, and the command that takes them back.
+constexpr const char* kChangesSection = "changes";
+constexpr size_t kMaxFields = 8;
+
+// CRC-32 as zip computes it, continued from `crc` (0 to start).
+uint32_t Crc32(uint32_t crc, const void* bytes, size_t size);
+
+// Builds a whole record line, CRLF included.
+TString FormatRecord(const char* kind, const char* const* fields, size_t count);
+
+// A record read back: the kind and the unescaped fields.
+struct Record {
+  TString kind;
+  TString fields[kMaxFields];
+  size_t count = 0;
+  const char* Field(size_t index) const { return index < count ? fields[index].c_str() : ""; }
+};
+
+// Parses one line (without its line break). False for a torn or foreign line: no "=", a CRC
+// that does not match, a bad escape, too many fields.
+bool ParseRecord(const char* line, size_t length, Record* record);
+
+// Numbers as records write them.
+void FormatHex32(uint32_t value, char out[9]);
+bool ParseHex32(const char* text, uint32_t* value);
+void FormatDecimal(uint32_t value, char out[11]);
+bool ParseDecimal(const char* text, uint32_t* value);
+// Bytes as hex digit pairs, and back; false for an odd count or a non-hex digit.
+TString HexBytes(const void* bytes, size_t size);
+bool ParseHexBytes(const char* text, TString* bytes);
+
+}  // namespace journal

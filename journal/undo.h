@@ -1,0 +1,54 @@
+// Taking journal records back, newest first: the "undo" command of an uninstall script, and
+// the rollback of a failed run. Each kind of record has its own undo; a record of a kind this
+// build does not know is passed over.
+#pragma once
+
+#include <stddef.h>
+
+#include "journal/record_format.h"
+
+namespace journal {
+
+// What one record's undo may ask about the others.
+class UndoContext {
+ public:
+  UndoContext(const Record* records, size_t count) : records_(records), count_(count) {}
+  // Whether any record of `kind` has `path` as its first field (letter case ignored).
+  bool Names(const char* kind, const char* path) const;
+
+ private:
+  const Record* records_;
+  size_t count_;
+};
+
+using UndoHandler = void (*)(const Record& record, const UndoContext& context);
+
+// The undo of `kind`, null for a kind without one ("run", "launch", unknown kinds).
+UndoHandler UndoFor(const char* kind);
+
+// Takes back the records of the journal text `text` from byte `offset` on (rollback passes the
+// start of its own run), newest first, then tries the directories once more.
+void UndoJournalText(const char* text, size_t size, size_t offset);
+
+// "undo": takes back the records of `section` in the running script, then deletes the script
+// when it is a journal. Always 0.
+int CommandUndo(const char* section);
+
+// Says in the transcript why something was left where it was.
+void NoteLeft(const char* why, const char* path);
+
+// The undo of each kind (undo_files.cpp, undo_registry.cpp, undo_profile.cpp, undo_shell.cpp,
+// shared_files.cpp).
+void UndoDirectory(const Record& record, const UndoContext& context);
+void UndoTemporary(const Record& record, const UndoContext& context);
+void UndoNewFile(const Record& record, const UndoContext& context);
+void UndoReplacedFile(const Record& record, const UndoContext& context);
+void UndoRegistryKey(const Record& record, const UndoContext& context);
+void UndoRegistryValue(const Record& record, const UndoContext& context);
+void UndoProfileEntry(const Record& record, const UndoContext& context);
+void UndoFont(const Record& record, const UndoContext& context);
+void UndoGroup(const Record& record, const UndoContext& context);
+void UndoGroupItem(const Record& record, const UndoContext& context);
+void UndoSharedFile(const Record& record, const UndoContext& context);
+
+}  // namespace journal
