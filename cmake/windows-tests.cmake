@@ -74,8 +74,10 @@ elseif(E2E_TEST_SOURCES)
   add_dependencies(e2e_tests tallow tallow_strings)
   string(REPLACE "/" "\\" TALLOW_E2E_PROGRAMS "Z:${CMAKE_BINARY_DIR}")
   add_test(NAME e2e_tests_win32 COMMAND ${TALLOW_WINE64} ${TALLOW_WIN64_BUILD}/e2e_tests.exe)
+  # Under emulation an install killed and uninstalled costs several times as much: the
+  # journal's kill test makes fewer kills in this lane.
   set_tests_properties(e2e_tests_win32 PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 1800
-    ENVIRONMENT "${TALLOW_WINE_ENV};TALLOW_E2E_PROGRAMS=${TALLOW_E2E_PROGRAMS}")
+    ENVIRONMENT "${TALLOW_WINE_ENV};TALLOW_E2E_PROGRAMS=${TALLOW_E2E_PROGRAMS};TALLOW_E2E_KILLS=8")
 endif()
 if(E2E_TEST_SOURCES)
   # A program for the launching tests to start: it records its arguments and directory.

@@ -50,6 +50,17 @@ std::vector<std::pair<std::string, std::string>> Tree(const std::string& directo
   return tree;
 }
 
+// The sample's installed tree. Its journal names the random temporary files of its run, so
+// the journal counts by its first line, the signature; every other file byte for byte.
+std::vector<std::pair<std::string, std::string>> InstalledTree(const std::string& directory) {
+  std::vector<std::pair<std::string, std::string>> tree = Tree(directory);
+  for (auto& entry : tree) {
+    if (entry.first == "uninstall.ini")
+      entry.second = entry.second.substr(0, entry.second.find('\r'));
+  }
+  return tree;
+}
+
 // Removes a directory with everything in it.
 void RemoveTree(const std::string& directory) {
   for (const std::string& name : ListDirectory(directory)) {
@@ -233,9 +244,12 @@ class SampleTest : public InstallerTest {
     InstallerTest::TearDown();
   }
 
-  // What a run of the sample leaves that would make the next one take another branch.
+  // What a run of the sample leaves that would make the next one take another branch, and its
+  // entry in the list of installed programs.
   void Forget() {
     RegDeleteTreeIfPresent(HKEY_LOCAL_MACHINE, "Software\\TallowSample");
+    RegDeleteTreeIfPresent(HKEY_LOCAL_MACHINE,
+                           "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TallowSample");
     DeleteFileA(sampleResults_.c_str());
     RemoveTree(appDir_);
   }
@@ -282,7 +296,7 @@ TEST_F(SampleTest, RecordedAnswersReplayIntoTheSameInstalledTree) {
     EXPECT_TRUE(ClickButton(finish, 1));
     ASSERT_TRUE(RanToCompletion(installer.Wait()));
   }
-  auto interactive = Tree(appDir_);
+  auto interactive = InstalledTree(appDir_);
   std::string results = ReadFileBytes(sampleResults_);
   ASSERT_FALSE(interactive.empty()) << "nothing installed in " << appDir_;
   EXPECT_NE(results.find("folder:Tallow\\Sample"), std::string::npos) << results;
@@ -298,7 +312,7 @@ TEST_F(SampleTest, RecordedAnswersReplayIntoTheSameInstalledTree) {
     RunOutcome replay = RunProgram(exe_, {scratch_.File("tallow.ini")}, scratch_.path());
     ASSERT_TRUE(RanToCompletion(replay)) << "the replay shows no dialog and succeeds";
   }
-  EXPECT_EQ(Tree(appDir_), interactive);
+  EXPECT_EQ(InstalledTree(appDir_), interactive);
   EXPECT_EQ(ReadFileBytes(sampleResults_), results);
 }
 
