@@ -120,6 +120,8 @@ int CommandUndo(const char* section) {
   files::OwnedFile script(files::OpenForReading(ScriptPath.c_str()));
   if (!script || !ReadToEnd(script.Get(), &text) || !FindSection(text, section, &begin, &end))
     return 0;
+  // Open, the script could not be deleted at the end (Windows deletes no file that is open).
+  script.Reset();
   size_t signature = strlen(kSignature);
   ScriptRemoval removal{text.size() >= signature &&
                         memcmp(text.c_str(), kSignature, signature) == 0};
