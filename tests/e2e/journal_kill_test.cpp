@@ -1,10 +1,13 @@
-// The sample's install killed at random points (TerminateProcess after a random delay within
-// the length of a whole install), then uninstalled from its journal: the machine is as it was
-// before, every time. A kill before the product was registered leaves no UninstallString; the
-// journal is then run by the installer of the medium, as a person would run it.
+// The sample's install killed at random points, then uninstalled from its journal: the machine
+// is as it was before, every time. Every other kill comes after a random delay within the
+// length of a whole install; the others as soon as the journal holds a random number of
+// records (the file read every millisecond or so), since delays gather where the install
+// spends its time and leave the quick stretches between untried. A kill before the product was
+// registered leaves no UninstallString; the journal is then run by the installer of the medium, as
+// a person would run it.
 //
 //   TALLOW_E2E_KILLS      how many kills (default 30; the emulated 32-bit lane sets fewer)
-//   TALLOW_E2E_KILL_SEED  the seed of the delays (default: from the clock); printed, so that a
+//   TALLOW_E2E_KILL_SEED  the seed of the kill points (default: from the clock); printed, so that a
 //                         failing series can be run again
 #include <stdio.h>
 #include <stdlib.h>
@@ -58,8 +61,9 @@ class JournalKillTest : public InstallerTest {
     InstallerTest::TearDown();
   }
 
-  // Starts the install; kills it after `delayMs` unless it ended first. Whether it ended.
-  bool InstallKilledAfter(DWORD delayMs) {
+  // Starts the install; kills it after `delayMs`, or once its journal holds `records` records
+  // when that is not 0, unless it ended first. Whether it ended.
+  bool InstallKilledAt(DWORD delayMs, int records = 0) {
     SetEnvironmentVariableA("TALLOW_ANSWERS", answers_.c_str());
     PROCESS_INFORMATION process;
     bool started = StartProgram(exe_, {}, scratch_.path(), &process);
@@ -68,7 +72,16 @@ class JournalKillTest : public InstallerTest {
       ADD_FAILURE() << "the installer did not start: " << GetLastError();
       return false;
     }
-    bool ended = WaitPumping(process.hProcess, delayMs);
+    bool ended = false;
+    if (records == 0) {
+      ended = WaitPumping(process.hProcess, delayMs);
+    } else {
+      DWORD start = GetTickCount();
+      while (!(ended = WaitPumping(process.hProcess, 1)) &&
+             GetTickCount() - start < kRunTimeoutMs &&
+             CountRecords(ReadFileBytes(install_.journal)) < records) {
+      }
+    }
     if (!ended) TerminateProcess(process.hProcess, 99);
     WaitForSingleObject(process.hProcess, kRunTimeoutMs);
     CloseHandle(process.hThread);
@@ -112,7 +125,7 @@ TEST_F(JournalKillTest, InstallKilledAnywhereIsTakenBackByItsJournal) {
 
   // A whole install, timed: the kills fall within its length. It uninstalls cleanly too.
   DWORD start = GetTickCount();
-  ASSERT_TRUE(InstallKilledAfter(kRunTimeoutMs)) << "the install did not end";
+  ASSERT_TRUE(InstallKilledAt(kRunTimeoutMs)) << "the install did not end";
   DWORD length = GetTickCount() - start;
   printf("a whole install: %lu ms\n", static_cast<unsigned long>(length));
   ASSERT_FALSE(RegisteredUninstallString().empty()) << "the install did not register itself";
@@ -123,16 +136,24 @@ TEST_F(JournalKillTest, InstallKilledAnywhereIsTakenBackByItsJournal) {
 
   std::mt19937 random(seed);
   std::uniform_int_distribution<DWORD> delays(0, length);
+  std::uniform_int_distribution<int> recordCounts(1, wholeRecords > 1 ? wholeRecords : 1);
   std::map<int, int> recordsAtKill;
   for (unsigned long kill = 0; kill < kills; ++kill) {
-    DWORD delay = delays(random);
-    bool ended = InstallKilledAfter(delay);
+    DWORD delay = 0;
+    int atRecords = 0;
+    if (kill % 2 == 0)
+      delay = delays(random);
+    else
+      atRecords = recordCounts(random);
+    bool ended = InstallKilledAt(delay, atRecords);
     std::string journal = ReadFileBytes(install_.journal);
     int records = ended ? -1 : CountRecords(journal);
     ++recordsAtKill[records];
     transcript = Uninstall();
     std::string changes = DescribeChanges(before, TakeMachineState());
-    EXPECT_EQ(changes, "") << "kill " << kill << " after " << delay << " ms (seed " << seed << ")"
+    EXPECT_EQ(changes, "") << "kill " << kill << " (seed " << seed << ") "
+                           << (atRecords ? "at " + std::to_string(atRecords) + " records"
+                                         : "after " + std::to_string(delay) + " ms")
                            << (ended ? ", the install had ended" : "") << "\nthe journal:\n"
                            << journal << "\nthe uninstall:\n"
                            << transcript;
