@@ -131,9 +131,9 @@ void ReadKey(HKEY root, const std::string& subkey, const std::string& name,
   for (const std::string& c : children) {
     std::string childName = name + "\\" + c;
     std::string lower = ToLowerAscii(childName);
-    if (lower == "hkcu\\software\\tallowe2e" ||
-        lower == "hkcu\\software\\wine\\temporary system parameters" ||
-        lower == "hklm\\software\\classes" || lower == "hkcu\\software\\classes")
+    if (lower == "hkcu\\software\\tallowe2e" || lower == "hkcu\\software\\wine" ||
+        lower == "hklm\\software\\classes" || lower == "hklm\\software\\wow6432node\\classes" ||
+        lower == "hkcu\\software\\classes")
       continue;
     ReadKey(root, subkey + "\\" + c, childName, registry);
   }

@@ -10,11 +10,13 @@
 // Registry: every key and value below HKEY_LOCAL_MACHINE\Software (read in the 64-bit view, so
 // the 32-bit one is its subkey Wow6432Node) and HKEY_CURRENT_USER\Software, with type and
 // data, except
-//   - the registered file types and COM classes (HKLM\Software\Classes, HKCU\Software\Classes):
-//     nine keys of ten in a fresh prefix, walked in seconds, and nothing the sample writes,
+//   - the registered file types and COM classes (HKLM\Software\Classes, its 32-bit view
+//     HKLM\Software\Wow6432Node\Classes, HKCU\Software\Classes): nine keys of ten in a fresh
+//     prefix, walked in seconds, and nothing the sample writes,
 //   - the tests' own keys (HKCU\Software\TallowE2E), and
-//   - the settings Wine keeps for the session of its desktop (HKCU\Software\Wine\Temporary
-//     System Parameters), which it fills when a program first shows a window.
+//   - Wine's own settings and caches (HKCU\Software\Wine): it fills the parameters of its
+//     desktop's session when a program first shows a window, and its font cache again when
+//     the fonts change.
 #pragma once
 
 #include <map>
