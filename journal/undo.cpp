@@ -18,8 +18,8 @@ struct KindUndo {
 };
 
 const KindUndo kUndoTable[] = {
-    {"dir", UndoDirectory},        {"tmp", UndoTemporary}, {"file", UndoNewFile},
-    {"replace", UndoReplacedFile}, {"group", UndoGroup},   {"item", UndoGroupItem},
+    {"dir", UndoDirectory},        {"scratch", UndoScratch}, {"file", UndoNewFile},
+    {"replace", UndoReplacedFile}, {"group", UndoGroup},     {"item", UndoGroupItem},
 };
 
 bool SamePath(const char* a, const char* b) {
@@ -102,6 +102,16 @@ void UndoJournalText(const char* text, size_t size, size_t offset, AfterRecords 
                      void* context) {
   size_t count = 0;
   Record* records = ParseRecords(text, size, offset, &count);
+  // A "void" record says the "file" record of its path just before it was not carried out.
+  for (size_t i = 0; i < count; ++i) {
+    if (!(records[i].kind == "void")) continue;
+    for (size_t j = i; j-- > 0;) {
+      if (records[j].kind == "file" && SamePath(records[j].Field(0), records[i].Field(0))) {
+        records[j].kind.clear();
+        break;
+      }
+    }
+  }
   UndoContext all(records, count);
   for (size_t i = count; i-- > 0;) {
     UndoHandler undo = UndoFor(records[i].kind.c_str());
