@@ -130,6 +130,8 @@ int CommandUndo(const char* section) {
   files::OwnedFile script(files::OpenForReading(ScriptPath.c_str()));
   if (!script || !ReadToEnd(script.Get(), &text) || !FindSection(text, section, &begin, &end))
     return 0;
+  // Closed before the undo: Windows deletes no file that is open, and the script goes at its end.
+  script.Reset();
   size_t signature = strlen(kSignature);
   ScriptRemoval removal{text.size() >= signature &&
                         memcmp(text.c_str(), kSignature, signature) == 0};
