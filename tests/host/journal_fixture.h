@@ -1,0 +1,87 @@
+// Installs with the journal on and their uninstall, on the host platform: the install script
+// runs with its journal at C:\app\uninstall.ini, then the journal runs as the uninstall script.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "journal/journal.h"
+#include "journal/record_format.h"
+#include "journal/undo.h"
+#include "script_fixture.h"
+
+class JournalTest : public ScriptTest {
+ protected:
+  static constexpr const char* kJournal = "C:\\app\\uninstall.ini";
+  static constexpr const char* kJournalFile = "app/uninstall.ini";
+
+  void SetUp() override {
+    ScriptTest::SetUp();
+    journal::Reset();
+    std::filesystem::create_directories(root_ + "/app");
+  }
+
+  void TearDown() override {
+    journal::Reset();
+    ScriptTest::TearDown();
+  }
+
+  // Opens the journal for a run of the install script.
+  void BeginInstall() { ASSERT_EQ(journal::CommandJournal(kJournal), 0); }
+
+  // Runs `entries` as the install script's [main] with the journal open; its status.
+  int RunEntries(const std::string& entries) {
+    WriteScript("[main]\n" + entries + "\n");
+    return Run("main");
+  }
+
+  void EndInstall(int status) {
+    journal::EndRun(status);
+    journal::Reset();
+  }
+
+  // One whole install run: journal on, the entries, the end of the run.
+  int Install(const std::string& entries) {
+    BeginInstall();
+    int status = RunEntries(entries);
+    EndInstall(status);
+    return status;
+  }
+
+  // Runs the journal as the uninstall script.
+  void Uninstall() {
+    TString installScript = ScriptPath;
+    ScriptPath = kJournal;
+    journal::CommandUndo(journal::kChangesSection);
+    ScriptPath = installScript;
+  }
+
+  // The journal's whole records, as "kind=field|field" (escapes undone, CRC dropped).
+  std::vector<std::string> Records() {
+    std::vector<std::string> records;
+    std::string text = FileText(kJournalFile);
+    size_t start = text.find(std::string("[") + journal::kChangesSection + "]");
+    if (start == std::string::npos) return records;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      std::string line = text.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      journal::Record record;
+      if (!journal::ParseRecord(line.c_str(), line.size(), &record)) continue;
+      std::string shown = std::string(record.kind.c_str()) + "=";
+      for (size_t i = 0; i < record.count; ++i)
+        shown += (i ? "|" : "") + std::string(record.Field(i));
+      records.push_back(shown);
+    }
+    return records;
+  }
+
+  // The records of one kind.
+  std::vector<std::string> RecordsOf(const std::string& kind) {
+    std::vector<std::string> matching;
+    for (const std::string& record : Records()) {
+      if (record.compare(0, kind.size() + 1, kind + "=") == 0) matching.push_back(record);
+    }
+    return matching;
+  }
+};
