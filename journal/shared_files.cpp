@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "journal/journal.h"
+#include "journal/record_format.h"
 #include "journal/registry_records.h"
 #include "journal/undo.h"
 #include "notation/reg_path.h"
@@ -44,6 +45,24 @@ bool HadEarlierOwner(const char* path) {
   return files::ReadAttributes(path) != files::kNoAttributes && !RecordedThisRun("file", path);
 }
 
+// Whether the file still has the size and CRC its "file" record gave it.
+bool StillAsPlaced(const char* path, const Record& placed) {
+  uint32_t size;
+  uint32_t crc;
+  if (!ParseDecimal(placed.Field(1), &size) || !ParseHex32(placed.Field(2), &crc)) return false;
+  files::OwnedFile file(files::OpenForReading(path));
+  if (!file.Get()) return false;
+  char buffer[4096];
+  uint32_t read = 0;
+  uint32_t actual = 0;
+  for (long got; (got = files::ReadBytes(file.Get(), buffer, sizeof buffer)) != 0;) {
+    if (got < 0) return false;
+    actual = Crc32(actual, buffer, static_cast<size_t>(got));
+    read += static_cast<uint32_t>(got);
+  }
+  return read == size && actual == crc;
+}
+
 }  // namespace
 
 int CommandShared(const char* value) {
@@ -75,9 +94,13 @@ void UndoSharedFile(const Record& record, const UndoContext& context) {
     return;
   }
   reg::DeleteValue(key.Get(), path);
-  // Only a file this journal created goes with its last count.
-  if (!context.Names("file", path)) return;
-  if (files::ReadAttributes(path) == files::kNoAttributes) return;
+  // Only a file this journal created goes with its last count, and only as it was placed.
+  const Record* placed = context.Find("file", path);
+  if (!placed || files::ReadAttributes(path) == files::kNoAttributes) return;
+  if (!StillAsPlaced(path, *placed)) {
+    NoteLeft("changed since the install: left", path);
+    return;
+  }
   if (!files::RemoveFile(path)) NoteLeft("could not be deleted: left", path);
 }
 

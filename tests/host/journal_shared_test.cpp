@@ -60,14 +60,16 @@ TEST_F(JournalSharedTest, CountsAndTheirUndo) {
     bool fileBefore;          // an earlier product's copy is there
     const char* countBefore;  // its count, null for none
     int installs;             // runs appending to the same journal (only the first places it)
+    bool changedAfter;        // another program rewrote the file after the installs
     const char* countAfterInstalls;
     const char* countAfterUninstall;
     bool fileAfterUninstall;
   } cases[] = {
-      {"created by the install", false, nullptr, 1, "#1", "<none>", false},
-      {"there before, uncounted", true, nullptr, 1, "#2", "#1", true},
-      {"there before, counted", true, "#3", 1, "#4", "#3", true},
-      {"installed twice", false, nullptr, 2, "#2", "<none>", false},
+      {"created by the install", false, nullptr, 1, false, "#1", "<none>", false},
+      {"created, then changed", false, nullptr, 1, true, "#1", "<none>", true},
+      {"there before, uncounted", true, nullptr, 1, false, "#2", "#1", true},
+      {"there before, counted", true, "#3", 1, false, "#4", "#3", true},
+      {"installed twice", false, nullptr, 2, false, "#2", "<none>", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,6 +85,7 @@ TEST_F(JournalSharedTest, CountsAndTheirUndo) {
     for (int run = 0; run < c.installs; ++run)
       ASSERT_EQ(InstallShared(!c.fileBefore && run == 0), 0);
     EXPECT_EQ(Count(), c.countAfterInstalls);
+    if (c.changedAfter) WriteFile("common/lib.dll", "newer library");
     Uninstall();
     EXPECT_EQ(Count(), c.countAfterUninstall);
     EXPECT_EQ(FileText("common/lib.dll") != "<missing>", c.fileAfterUninstall);
