@@ -2,6 +2,7 @@
 // file's path, and its undo.
 #include <stdint.h>
 
+#include "journal/file_placing.h"
 #include "journal/journal.h"
 #include "journal/record_format.h"
 #include "journal/registry_records.h"
@@ -49,18 +50,10 @@ bool HadEarlierOwner(const char* path) {
 bool StillAsPlaced(const char* path, const Record& placed) {
   uint32_t size;
   uint32_t crc;
-  if (!ParseDecimal(placed.Field(1), &size) || !ParseHex32(placed.Field(2), &crc)) return false;
-  files::OwnedFile file(files::OpenForReading(path));
-  if (!file.Get()) return false;
-  char buffer[4096];
-  uint32_t read = 0;
-  uint32_t actual = 0;
-  for (long got; (got = files::ReadBytes(file.Get(), buffer, sizeof buffer)) != 0;) {
-    if (got < 0) return false;
-    actual = Crc32(actual, buffer, static_cast<size_t>(got));
-    read += static_cast<uint32_t>(got);
-  }
-  return read == size && actual == crc;
+  uint32_t actualSize;
+  uint32_t actualCrc;
+  return ParseDecimal(placed.Field(1), &size) && ParseHex32(placed.Field(2), &crc) &&
+         FileChecksum(path, &actualSize, &actualCrc) && actualSize == size && actualCrc == crc;
 }
 
 }  // namespace
@@ -98,10 +91,10 @@ void UndoSharedFile(const Record& record, const UndoContext& context) {
   const Record* placed = context.Find("file", path);
   if (!placed || files::ReadAttributes(path) == files::kNoAttributes) return;
   if (!StillAsPlaced(path, *placed)) {
-    NoteLeft("changed since the install: left", path);
+    NoteLeft("changed since the install", path);
     return;
   }
-  if (!files::RemoveFile(path)) NoteLeft("could not be deleted: left", path);
+  if (!files::RemoveFile(path)) NoteLeft("could not be deleted", path);
 }
 
 }  // namespace journal

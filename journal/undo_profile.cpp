@@ -53,7 +53,7 @@ void UndoProfileEntry(const Record& record, const UndoContext&) {
   TString current;
   if (!ReadProfileEntry(file, section, entry, &current)) return;  // already gone
   if (current != AsProfileReadsIt(record.Field(3))) {
-    NoteLeft("changed since the install: left", where.c_str());
+    NoteLeft("changed since the install", where.c_str());
     return;
   }
   bool undone;
@@ -65,7 +65,7 @@ void UndoProfileEntry(const Record& record, const UndoContext&) {
     undone = false;
   }
   if (!undone) {
-    NoteLeft("could not be put back: left", where.c_str());
+    NoteLeft("could not be put back", where.c_str());
     return;
   }
   if (strchr(flags, 'S') && !SectionHasEntries(file, section))

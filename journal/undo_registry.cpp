@@ -44,10 +44,10 @@ void UndoRegistryKey(const Record& record, const UndoContext&) {
   bool empty = IsEmptyKey(key.Get());
   key.Reset();
   if (!empty) {
-    NoteLeft("holds what the install did not write: left", path);
+    NoteLeft("holds what the install did not write", path);
     return;
   }
-  if (reg::DeleteKey(root, subkey) != reg::kSuccess) NoteLeft("could not be deleted: left", path);
+  if (reg::DeleteKey(root, subkey) != reg::kSuccess) NoteLeft("could not be deleted", path);
 }
 
 void UndoRegistryValue(const Record& record, const UndoContext&) {
@@ -66,19 +66,19 @@ void UndoRegistryValue(const Record& record, const UndoContext&) {
   uint32_t writtenType;
   if (read == ValueRead::kUnreadable || !ParseDecimal(record.Field(2), &writtenType) ||
       type != writtenType || data != record.Field(3)) {
-    NoteLeft("changed since the install: left", where.c_str());
+    NoteLeft("changed since the install", where.c_str());
     return;
   }
   bool undone;
   if (strcmp(old, "-") == 0) {
     undone = reg::DeleteValue(key.Get(), name) == reg::kSuccess;
   } else if (strcmp(old, "?") == 0) {
-    NoteLeft("its earlier content could not be read at the install: left", where.c_str());
+    NoteLeft("its earlier content could not be read at the install", where.c_str());
     return;
   } else {
     undone = RestoreOldValue(key.Get(), name, old);
   }
-  if (!undone) NoteLeft("could not be put back: left", where.c_str());
+  if (!undone) NoteLeft("could not be put back", where.c_str());
 }
 
 }  // namespace journal

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/journal_commands.h"
 #include "journal/journal.h"
 #include "journal/record_format.h"
 #include "journal/undo.h"
@@ -28,7 +29,7 @@ class JournalTest : public ScriptTest {
   }
 
   // Opens the journal for a run of the install script.
-  void BeginInstall() { ASSERT_EQ(journal::CommandJournal(kJournal), 0); }
+  void BeginInstall() { ASSERT_EQ(CommandJournal(kJournal), 0); }
 
   // Runs `entries` as the install script's [main] with the journal open; its status.
   int RunEntries(const std::string& entries) {
@@ -49,11 +50,11 @@ class JournalTest : public ScriptTest {
     return status;
   }
 
-  // Runs the journal as the uninstall script.
+  // Runs the journal as the uninstall script (tallow.exe uninstall.ini).
   void Uninstall() {
     TString installScript = ScriptPath;
     ScriptPath = kJournal;
-    journal::CommandUndo(journal::kChangesSection);
+    EXPECT_EQ(Run("main"), 0);
     ScriptPath = installScript;
   }
 

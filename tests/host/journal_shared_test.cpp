@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "journal/record_format.h"
 #include "journal/registry_records.h"
 #include "journal_fixture.h"
 
@@ -17,6 +16,7 @@ class JournalSharedTest : public JournalTest {
  protected:
   void SetUp() override {
     JournalTest::SetUp();
+    WriteFile("src/lib.dll", "library");
     SetVar("NAME", "lib.dll");  // the path is expanded
   }
 
@@ -33,22 +33,12 @@ class JournalSharedTest : public JournalTest {
     return "#" + std::to_string(data[0] | data[1] << 8 | data[2] << 16 | data[3] << 24);
   }
 
-  // One install run that places the file (as a new file of this run when `creates`) and counts
-  // it.
-  int InstallShared(bool creates) {
+  // One install run that copies the file in (as a new file of this run when `copies`) and
+  // counts it.
+  int InstallShared(bool copies) {
     BeginInstall();
-    if (creates) {
-      // What placing a new file records before it renames the finished file into place.
-      const std::string content = "library";
-      char size[11];
-      char crc[9];
-      journal::FormatDecimal(static_cast<uint32_t>(content.size()), size);
-      journal::FormatHex32(journal::Crc32(0, content.data(), content.size()), crc);
-      const char* fields[] = {kFile, size, crc};
-      EXPECT_TRUE(journal::Append("file", fields, 3));
-      WriteFile("common/lib.dll", content);
-    }
-    int status = journal::CommandShared("C:\\common\\%NAME%");
+    int status = copies ? RunEntries(":C:\\src\\lib.dll=C:\\common") : 0;
+    if (status == 0) status = journal::CommandShared("C:\\common\\%NAME%");
     EndInstall(status);
     return status;
   }
