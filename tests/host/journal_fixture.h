@@ -12,6 +12,34 @@
 #include "journal/undo.h"
 #include "script_fixture.h"
 
+// Every key and value below a root key, one line each ("path" for a key, "path\name=type:hex"
+// for a value), keys before their values and subkeys.
+inline void DumpRegistry(reg::Key parent, const std::string& path,
+                         std::vector<std::string>* lines) {
+  lines->push_back(path);
+  char name[kRegNameSize];
+  for (uint32_t i = 0; reg::EnumValue(parent, i, name, sizeof name) == reg::kSuccess; ++i) {
+    unsigned char data[65536];
+    uint32_t type = 0;
+    uint32_t size = sizeof data;
+    ASSERT_EQ(reg::QueryValue(parent, name, &type, data, &size), reg::kSuccess);
+    lines->push_back(path + "\\" + name + "=" + std::to_string(type) + ":" +
+                     journal::HexBytes(data, size).c_str());
+  }
+  for (uint32_t i = 0; reg::EnumKey(parent, i, name, sizeof name) == reg::kSuccess; ++i) {
+    reg::OwnedKey child;
+    ASSERT_EQ(reg::OpenKey(parent, name, child.Out()), reg::kSuccess);
+    DumpRegistry(child.Get(), path + "\\" + name, lines);
+  }
+}
+
+inline std::vector<std::string> Registry() {
+  std::vector<std::string> lines;
+  DumpRegistry(reg::kLocalMachine, "LOCAL_MACHINE", &lines);
+  DumpRegistry(reg::kCurrentUser, "CURRENT_USER", &lines);
+  return lines;
+}
+
 class JournalTest : public ScriptTest {
  protected:
   static constexpr const char* kJournal = "C:\\app\\uninstall.ini";

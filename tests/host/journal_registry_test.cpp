@@ -11,33 +11,6 @@ namespace {
 
 constexpr const char* kVendor = "LOCAL_MACHINE\\Software\\Vendor";
 
-// Every key and value below a root key, one line each ("path" for a key, "path\name=type:hex"
-// for a value), keys before their values and subkeys.
-void Dump(reg::Key parent, const std::string& path, std::vector<std::string>* lines) {
-  lines->push_back(path);
-  char name[kRegNameSize];
-  for (uint32_t i = 0; reg::EnumValue(parent, i, name, sizeof name) == reg::kSuccess; ++i) {
-    unsigned char data[65536];
-    uint32_t type = 0;
-    uint32_t size = sizeof data;
-    ASSERT_EQ(reg::QueryValue(parent, name, &type, data, &size), reg::kSuccess);
-    lines->push_back(path + "\\" + name + "=" + std::to_string(type) + ":" +
-                     journal::HexBytes(data, size).c_str());
-  }
-  for (uint32_t i = 0; reg::EnumKey(parent, i, name, sizeof name) == reg::kSuccess; ++i) {
-    reg::OwnedKey child;
-    ASSERT_EQ(reg::OpenKey(parent, name, child.Out()), reg::kSuccess);
-    Dump(child.Get(), path + "\\" + name, lines);
-  }
-}
-
-std::vector<std::string> Registry() {
-  std::vector<std::string> lines;
-  Dump(reg::kLocalMachine, "LOCAL_MACHINE", &lines);
-  Dump(reg::kCurrentUser, "CURRENT_USER", &lines);
-  return lines;
-}
-
 class JournalRegistryTest : public JournalTest {
  protected:
   void SetUp() override {
