@@ -38,7 +38,7 @@ class JournalSharedTest : public JournalTest {
   int InstallShared(bool copies) {
     BeginInstall();
     int status = copies ? RunEntries(":C:\\src\\lib.dll=C:\\common") : 0;
-    if (status == 0) status = journal::CommandShared("C:\\common\\%NAME%");
+    if (status == 0) status = RunEntries("shared=C:\\common\\%NAME%");
     EndInstall(status);
     return status;
   }
@@ -93,10 +93,9 @@ TEST_F(JournalSharedTest, RecordsTellWhetherTheCountWasMadeOneForAnEarlierOwner)
 }
 
 TEST_F(JournalSharedTest, WithoutAJournalTheCountStillGrows) {
-  EXPECT_EQ(journal::CommandShared("C:\\common\\%NAME%"), 0);
-  EXPECT_EQ(journal::CommandShared("C:\\common\\%NAME%"), 0);
+  EXPECT_EQ(RunEntries("shared=C:\\common\\%NAME%\nshared2=C:\\common\\%NAME%"), 0);
   EXPECT_EQ(Count(), "#2");
-  EXPECT_EQ(journal::CommandShared("%NOPE%"), 1);
+  EXPECT_EQ(RunEntries("shared=%NOPE%"), 1);
   EXPECT_EQ(FileText(kJournalFile), "<missing>");
 }
 
