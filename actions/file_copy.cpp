@@ -182,8 +182,11 @@ namespace {
 // A directory the journal cannot record is not made.
 bool MakeDirectoryRecorded(const char* path) {
   if (journal::Active()) {
-    const char* fields[] = {path};
-    if (!journal::Append("dir", fields, 1)) return false;
+    // Recorded by full path: the uninstall runs from another current directory.
+    char full[kPath];
+    const char* fields[] = {full};
+    if (!files::FullPathName(path, full, sizeof full) || !journal::Append("dir", fields, 1))
+      return false;
   }
   return files::MakeDirectory(path);
 }
