@@ -9,6 +9,7 @@
 #include "journal/undo.h"
 #include "notation/reg_path.h"
 #include "platform/file_system.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/tstring.h"
 #include "script/expansion.h"
@@ -59,8 +60,12 @@ bool StillAsPlaced(const char* path, const Record& placed) {
 }  // namespace
 
 int CommandShared(const char* value) {
-  TString path(value);
-  if (ExpandFull(path) != 0) return 1;
+  TString expanded(value);
+  if (ExpandFull(expanded) != 0) return 1;
+  // Counted by full path, as other installers name it and as the journal's file records do; a
+  // path too long for that is counted as written.
+  char full[sys::kMaxPath];
+  TString path(files::FullPathName(expanded.c_str(), full, sizeof full) ? full : expanded.c_str());
   if (!RecordKeyCreation(kSharedCountsKey)) return 1;
   reg::OwnedKey key;
   if (CreateRegKey(kSharedCountsKey, key.Out()) != 0) return 0;

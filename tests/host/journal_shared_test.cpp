@@ -92,8 +92,9 @@ TEST_F(JournalSharedTest, RecordsTellWhetherTheCountWasMadeOneForAnEarlierOwner)
   EXPECT_EQ(Count(), "#3");
 }
 
-TEST_F(JournalSharedTest, WithoutAJournalTheCountStillGrows) {
-  EXPECT_EQ(RunEntries("shared=C:\\common\\%NAME%\nshared2=C:\\common\\%NAME%"), 0);
+TEST_F(JournalSharedTest, WithoutAJournalTheCountOfTheFullPathStillGrows) {
+  // The count is named by the full path, however the script spells it.
+  EXPECT_EQ(RunEntries("shared=C:\\common\\%NAME%\nshared2=C:\\common\\sub\\..\\%NAME%"), 0);
   EXPECT_EQ(Count(), "#2");
   EXPECT_EQ(RunEntries("shared=%NOPE%"), 1);
   EXPECT_EQ(FileText(kJournalFile), "<missing>");
