@@ -31,13 +31,16 @@ bool IsBlankFile(const char* path) {
   }
 }
 
-// "file [section] entry", for the transcript.
+// "file [section] entry" (or "file [section]" without an entry), for the transcript.
 TString Describe(const char* file, const char* section, const char* entry) {
   TString where(*file ? file : "WIN.INI");
   where.append(" [");
   where.append(section);
-  where.append("] ");
-  where.append(entry);
+  where.append(']');
+  if (entry) {
+    where.append(' ');
+    where.append(entry);
+  }
   return where;
 }
 
@@ -68,11 +71,20 @@ void UndoProfileEntry(const Record& record, const UndoContext&) {
     NoteLeft("could not be put back", where.c_str());
     return;
   }
-  if (strchr(flags, 'S') && !SectionHasEntries(file, section))
-    WriteProfileEntry(file, section, nullptr, nullptr);
+  if (strchr(flags, 'S')) {
+    if (SectionHasEntries(file, section)) {
+      NoteLeft("still holds entries", Describe(file, section, nullptr).c_str());
+    } else {
+      WriteProfileEntry(file, section, nullptr, nullptr);
+    }
+  }
   if (strchr(flags, 'F')) {
     TString path = ProfileFilePath(file);
-    if (IsBlankFile(path.c_str())) files::RemoveFile(path.c_str());
+    if (!IsBlankFile(path.c_str())) {
+      NoteLeft("still holds other text", path.c_str());
+    } else if (!files::RemoveFile(path.c_str())) {
+      NoteLeft("could not be deleted", path.c_str());
+    }
   }
 }
 

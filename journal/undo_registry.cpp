@@ -63,9 +63,13 @@ void UndoRegistryValue(const Record& record, const UndoContext&) {
   TString data;
   ValueRead read = ReadRegistryValue(key.Get(), name, &type, &data);
   if (read == ValueRead::kMissing) return;
+  if (read == ValueRead::kUnreadable) {
+    NoteLeft("could not be read back (too large or refused)", where.c_str());
+    return;
+  }
   uint32_t writtenType;
-  if (read == ValueRead::kUnreadable || !ParseDecimal(record.Field(2), &writtenType) ||
-      type != writtenType || data != record.Field(3)) {
+  if (!ParseDecimal(record.Field(2), &writtenType) || type != writtenType ||
+      data != record.Field(3)) {
     NoteLeft("changed since the install", where.c_str());
     return;
   }

@@ -2,7 +2,10 @@
 // runs with its journal at C:\app\uninstall.ini, then the journal runs as the uninstall script.
 #pragma once
 
+#include <stdlib.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "journal/journal.h"
 #include "journal/record_format.h"
 #include "journal/undo.h"
+#include "script/transcript.h"
 #include "script_fixture.h"
 
 // Every key and value below a root key, one line each ("path" for a key, "path\name=type:hex"
@@ -84,6 +88,23 @@ class JournalTest : public ScriptTest {
     ScriptPath = kJournal;
     EXPECT_EQ(Run("main"), 0);
     ScriptPath = installScript;
+  }
+
+  // Runs the uninstall with the transcript on; the notes of what it left, in order.
+  std::vector<std::string> UninstallNotingWhatIsLeft() {
+    std::string log = root_ + "/transcript.log";
+    setenv(kTranscriptVariable, log.c_str(), 1);
+    OpenTranscript();
+    Uninstall();
+    CloseTranscript();
+    unsetenv(kTranscriptVariable);
+    std::vector<std::string> notes;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.find(": left ") != std::string::npos) notes.push_back(line);
+    }
+    return notes;
   }
 
   // The journal's whole records, as "kind=field|field" (escapes undone, CRC dropped).

@@ -77,7 +77,12 @@ TEST_F(JournalProfileTest, WhatChangedSinceTheInstallIsLeft) {
   ASSERT_TRUE(profile::WriteString("t", "y", "2", "C:\\app.ini"));
   ASSERT_TRUE(profile::WriteString("their", "q", "1", "C:\\new.ini"));
   ASSERT_TRUE(files::RemoveFile("C:\\gone.ini"));
-  Uninstall();
+  EXPECT_EQ(UninstallNotingWhatIsLeft(),
+            (std::vector<std::string>{
+                "note: still holds other text: left C:\\new.ini",
+                "note: still holds entries: left C:\\app.ini [t]",
+                "note: changed since the install: left C:\\app.ini [s] a",
+            }));
   EXPECT_EQ(ReadIni("C:\\app.ini", "s", "a"), "5");
   EXPECT_EQ(ReadIni("C:\\app.ini", "s", "c"), "");
   EXPECT_EQ(ReadIni("C:\\app.ini", "t", "x"), "");

@@ -96,7 +96,17 @@ TEST_F(JournalRegistryTest, WhatChangedSinceTheInstallIsLeft) {
   ASSERT_EQ(reg::SetValue(vendor.Get(), "Name", reg::kTypeBinary, dword53, 4), reg::kSuccess);
   ASSERT_EQ(SetRegValueCreating("LOCAL_MACHINE\\Software\\Vendor\\Emptied", "Theirs", "t"), 0);
   ASSERT_EQ(SetRegValueCreating("LOCAL_MACHINE\\Software\\Vendor\\Kept\\Other", "", "o"), 0);
-  Uninstall();
+  EXPECT_EQ(UninstallNotingWhatIsLeft(),
+            (std::vector<std::string>{
+                "note: its earlier content could not be read at the install: left "
+                "LOCAL_MACHINE\\Software\\Vendor\\Large",
+                "note: changed since the install: left LOCAL_MACHINE\\Software\\Vendor\\Name",
+                "note: changed since the install: left LOCAL_MACHINE\\Software\\Vendor\\Count",
+                "note: holds what the install did not write: left "
+                "LOCAL_MACHINE\\Software\\Vendor\\Emptied",
+                "note: holds what the install did not write: left "
+                "LOCAL_MACHINE\\Software\\Vendor\\Kept",
+            }));
   EXPECT_EQ(Value("LOCAL_MACHINE\\Software\\Vendor\\Count"), "#7");
   uint32_t type = 0;
   unsigned char data[8];
