@@ -55,6 +55,23 @@ TEST_F(JournalRegistryTest, UninstallRestoresTheRegistryExactly) {
   EXPECT_EQ(Registry(), before);
 }
 
+TEST_F(JournalRegistryTest, ARolledBackRunLeavesTheRegistryAndProfilesAsTheyWere) {
+  WriteFile("app.ini", "[s]\r\na=1\r\n");
+  std::vector<std::string> before = Registry();
+  EXPECT_EQ(Install("rollback=\n"
+                    "regaddkey=LOCAL_MACHINE\\Software\\Vendor\\App\n"
+                    "#LOCAL_MACHINE\\Software\\Vendor\\Count=#2\n"
+                    "#LOCAL_MACHINE\\Software\\Vendor\\App\\v=1\n"
+                    "^C:\\app.ini{s}a=2\n"
+                    "^C:\\new.ini{n}k=v\n"
+                    "abort=now\n"),
+            1);
+  EXPECT_EQ(Registry(), before);
+  EXPECT_EQ(FileText("app.ini"), "[s]\r\na=1\r\n");
+  EXPECT_EQ(FileText("new.ini"), "<missing>");
+  EXPECT_EQ(FileText(kJournalFile), "<missing>");
+}
+
 TEST_F(JournalRegistryTest, RecordsHoldOnlyTheMissingKeysParentsFirstAndEachOldValue) {
   ASSERT_EQ(Install("regaddkey=LOCAL_MACHINE\\Software\\Vendor\\App\\Sub\n"
                     "regaddkey2=LOCAL_MACHINE\\Software\\Vendor\\App\\Sub\n"
