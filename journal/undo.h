@@ -15,6 +15,8 @@ class UndoContext {
   UndoContext(const Record* records, size_t count) : records_(records), count_(count) {}
   // Whether any record of `kind` has `path` as its first field (letter case ignored).
   bool Names(const char* kind, const char* path) const;
+  // The newest record of `kind` whose first field is `path` (letter case ignored), or null.
+  const Record* Find(const char* kind, const char* path) const;
 
  private:
   const Record* records_;
@@ -44,7 +46,7 @@ void NoteLeft(const char* why, const char* path);
 // The undo of each kind (undo_files.cpp, undo_registry.cpp, undo_profile.cpp, undo_shell.cpp,
 // shared_files.cpp).
 void UndoDirectory(const Record& record, const UndoContext& context);
-void UndoTemporary(const Record& record, const UndoContext& context);
+void UndoScratch(const Record& record, const UndoContext& context);
 void UndoNewFile(const Record& record, const UndoContext& context);
 void UndoReplacedFile(const Record& record, const UndoContext& context);
 void UndoRegistryKey(const Record& record, const UndoContext& context);
