@@ -44,6 +44,26 @@ TString Describe(const char* file, const char* section, const char* entry) {
   return where;
 }
 
+// With "S" the section goes when no entry is left in it, with "F" the file when nothing but
+// blanks is.
+void RemoveWhatTheInstallMade(const char* file, const char* section, const char* flags) {
+  if (strchr(flags, 'S')) {
+    if (SectionHasEntries(file, section)) {
+      NoteLeft("still holds entries", Describe(file, section, nullptr).c_str());
+    } else {
+      WriteProfileEntry(file, section, nullptr, nullptr);
+    }
+  }
+  if (strchr(flags, 'F')) {
+    TString path = ProfileFilePath(file);
+    if (!IsBlankFile(path.c_str())) {
+      NoteLeft("still holds other text", path.c_str());
+    } else if (!files::RemoveFile(path.c_str())) {
+      NoteLeft("could not be deleted", path.c_str());
+    }
+  }
+}
+
 }  // namespace
 
 void UndoProfileEntry(const Record& record, const UndoContext&) {
@@ -54,7 +74,13 @@ void UndoProfileEntry(const Record& record, const UndoContext&) {
   const char* flags = record.Field(5);
   TString where = Describe(file, section, entry);
   TString current;
-  if (!ReadProfileEntry(file, section, entry, &current)) return;  // already gone
+  if (!ReadProfileEntry(file, section, entry, &current)) {
+    // Already gone. A run killed while the profile functions rewrote the file leaves it empty:
+    // the section and file the install made still go, when the file is there at all.
+    if (files::ReadAttributes(ProfileFilePath(file).c_str()) != files::kNoAttributes)
+      RemoveWhatTheInstallMade(file, section, flags);
+    return;
+  }
   if (current != AsProfileReadsIt(record.Field(3))) {
     NoteLeft("changed since the install", where.c_str());
     return;
@@ -71,21 +97,7 @@ void UndoProfileEntry(const Record& record, const UndoContext&) {
     NoteLeft("could not be put back", where.c_str());
     return;
   }
-  if (strchr(flags, 'S')) {
-    if (SectionHasEntries(file, section)) {
-      NoteLeft("still holds entries", Describe(file, section, nullptr).c_str());
-    } else {
-      WriteProfileEntry(file, section, nullptr, nullptr);
-    }
-  }
-  if (strchr(flags, 'F')) {
-    TString path = ProfileFilePath(file);
-    if (!IsBlankFile(path.c_str())) {
-      NoteLeft("still holds other text", path.c_str());
-    } else if (!files::RemoveFile(path.c_str())) {
-      NoteLeft("could not be deleted", path.c_str());
-    }
-  }
+  RemoveWhatTheInstallMade(file, section, flags);
 }
 
 }  // namespace journal

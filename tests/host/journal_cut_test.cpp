@@ -3,6 +3,8 @@
 // each record's change is checked. The records name changes independent of each other (files,
 // a key, a value, an INI entry), so each one's outcome says whether its record was taken. The
 // lines are written here with a CRC of the test's own, so the format is checked as well.
+// And a profile file that a run created and then emptied as it was killed while rewriting it
+// still goes with the uninstall.
 #include <stdint.h>
 #include <stdio.h>
 
@@ -128,6 +130,32 @@ TEST_F(JournalCutTest, CutAtEveryByteTakesBackExactlyItsWholeRecords) {
     // What no record names stays.
     EXPECT_EQ(ReadIni("C:\\settings.ini", "options", "kept"), "yes");
     EXPECT_TRUE(KeyExists("CURRENT_USER\\Software\\CutTest"));
+  }
+}
+
+// The profile functions rewrite a whole file for each entry: a run killed in the middle leaves
+// the file it created empty, and the records of its entries name entries that are gone. The
+// file and its sections still go; a file that holds another program's text stays as it is.
+TEST_F(JournalCutTest, AProfileFileTheRunEmptiedGoesWithTheUninstall) {
+  struct Case {
+    const char* name;
+    const char* content;  // the profile file as the killed run left it
+    bool stays;
+  } cases[] = {
+      {"emptied", "", false},
+      {"blank lines only", "\r\n\r\n", false},
+      {"another program's section", "[other]\r\nkey=x\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("results.ini", c.content);
+    WriteFile("app/uninstall.ini", std::string(journal::kSignature) +
+                                       "\r\n[main]\r\nundo=changes\r\n\r\n[changes]\r\n" +
+                                       RecordLine("ini=C:\\results.ini|run|step|one|-|SF") +
+                                       RecordLine("ini=C:\\results.ini|run|more|two|-|"));
+    ScriptPath = "C:\\app\\uninstall.ini";
+    EXPECT_EQ(Run("main"), 0);
+    EXPECT_EQ(FileText("results.ini"), c.stays ? c.content : "<missing>");
   }
 }
 
