@@ -8,7 +8,8 @@
 //
 //   TALLOW_E2E_KILLS      how many kills (default 30; the emulated 32-bit lane sets fewer)
 //   TALLOW_E2E_KILL_SEED  the seed of the kill points (default: from the clock); printed, so that a
-//                         failing series can be run again
+//                         failing series can be run again: the same delays and record counts,
+//                         though where a delay lands still varies with the machine's load
 #include <stdio.h>
 #include <stdlib.h>
 #include <windows.h>
