@@ -52,7 +52,8 @@ const CorpusCase kCorpus[] = {
     {"special_folder", false},  {"unclosed", false},           {"readonly_builtin", false},
     {"control_commas", false},  {"sendcommand_fields", false}, {"resid_template", true},
     {"file_structure", false},  {"data_sections", false},      {"byte_order_mark", false},
-    {"variables", false},       {"short_names", false},
+    {"variables", false},       {"short_names", false},        {"journal_commands", false},
+    {"journal_paths", false},   {"journal_records", false},    {"journal_order", false},
 };
 
 class CorpusTest : public ::testing::TestWithParam<CorpusCase> {};
