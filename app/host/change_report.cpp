@@ -65,27 +65,7 @@ void AddFiles(const Drive& drive, Snapshot* snapshot) {
 }
 
 std::string ValueText(const host::RegistryValue& value) {
-  const std::vector<uint8_t>& data = value.data;
-  if (value.type == kString || value.type == kExpandString) {
-    std::string text(data.begin(), data.end());
-    size_t end = text.find('\0');
-    if (end != std::string::npos) text.resize(end);
-    return (value.type == kExpandString ? "expand:\"" : "\"") + text + "\"";
-  }
-  char number[32];
-  if (value.type == kDword && data.size() == 4) {
-    uint32_t dword = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
-                     static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24;
-    snprintf(number, sizeof number, "dword:%08x", dword);
-    return number;
-  }
-  snprintf(number, sizeof number, "hex(%u):", value.type);
-  std::string text = number;
-  for (size_t i = 0; i < data.size(); ++i) {
-    snprintf(number, sizeof number, i ? ",%02x" : "%02x", data[i]);
-    text += number;
-  }
-  return text;
+  return RegistryValueText(value.type, std::string(value.data.begin(), value.data.end()));
 }
 
 void AddKey(const host::RegistryKey& key, Snapshot* snapshot) {
@@ -136,6 +116,30 @@ void CompareIni(const std::string& file, const std::string& before, const std::s
 }
 
 }  // namespace
+
+std::string RegistryValueText(uint32_t type, const std::string& bytes) {
+  std::vector<uint8_t> data(bytes.begin(), bytes.end());
+  if (type == kString || type == kExpandString) {
+    std::string text(data.begin(), data.end());
+    size_t end = text.find('\0');
+    if (end != std::string::npos) text.resize(end);
+    return (type == kExpandString ? "expand:\"" : "\"") + text + "\"";
+  }
+  char number[32];
+  if (type == kDword && data.size() == 4) {
+    uint32_t dword = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
+                     static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24;
+    snprintf(number, sizeof number, "dword:%08x", dword);
+    return number;
+  }
+  snprintf(number, sizeof number, "hex(%u):", type);
+  std::string text = number;
+  for (size_t i = 0; i < data.size(); ++i) {
+    snprintf(number, sizeof number, i ? ",%02x" : "%02x", data[i]);
+    text += number;
+  }
+  return text;
+}
 
 Snapshot Take(const std::vector<Drive>& drives) {
   Snapshot snapshot;
