@@ -3,6 +3,8 @@
 #include <string.h>
 
 #include "actions/path_parts.h"
+#include "journal/file_placing.h"
+#include "journal/journal.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/lz_expand.h"
@@ -92,6 +94,29 @@ class CopyTarget {
   bool replacing_ = false;
 };
 
+// With the journal on, every copy goes through a recorded temporary file (file_placing.h). A
+// copy the journal cannot record is not made.
+CopyResult CopyJournaled(files::OwnedFile& file, bool compressed, uint32_t expandedLength,
+                         const char* destination) {
+  journal::Placement placement;
+  if (!files::Rewind(file.Get())) return CopyResult::kFailed;
+  if (!placement.Begin(destination)) return CopyResult::kUnwritten;
+  CopyResult copied = compressed
+                          ? Expand(file.Release(), placement.Temporary(), expandedLength)
+                          : FromOutcome(files::CopyToFile(file.Get(), placement.Temporary(), true));
+  // The temporary file goes with the placement; nothing at the destination was touched.
+  if (copied != CopyResult::kCopied) return CopyResult::kUnwritten;
+  switch (placement.Finish()) {
+    case journal::Placement::Outcome::kPlaced:
+      return CopyResult::kCopied;
+    case journal::Placement::Outcome::kRefused:
+      return CopyResult::kSkipped;
+    case journal::Placement::Outcome::kFailed:
+      break;
+  }
+  return CopyResult::kUnwritten;
+}
+
 CopyResult CopyOne(const char* source, const char* destination, const char* directory) {
   files::OwnedFile file(files::OpenForReading(source));
   if (!file) return CopyResult::kFailed;
@@ -99,8 +124,10 @@ CopyResult CopyOne(const char* source, const char* destination, const char* dire
   long got = files::ReadBytes(file.Get(), head, sizeof head);
   if (got < 0) return CopyResult::kFailed;
   uint32_t expandedLength = 0;
+  bool compressed = lzx::ParseCompressedHeader(head, static_cast<size_t>(got), &expandedLength);
+  if (journal::Active()) return CopyJournaled(file, compressed, expandedLength, destination);
   CopyTarget target(destination, directory);
-  if (lzx::ParseCompressedHeader(head, static_cast<size_t>(got), &expandedLength)) {
+  if (compressed) {
     if (files::ReadAttributes(destination) != files::kNoAttributes && !target.Replace())
       return CopyResult::kSkipped;
     if (!files::Rewind(file.Get())) return CopyResult::kFailed;
@@ -150,6 +177,19 @@ int CopyFiles(const char* pattern, const char* destinationDirectory) {
   return 0;
 }
 
+namespace {
+
+// A directory the journal cannot record is not made.
+bool MakeDirectoryRecorded(const char* path) {
+  if (journal::Active()) {
+    const char* fields[] = {path};
+    if (!journal::Append("dir", fields, 1)) return false;
+  }
+  return files::MakeDirectory(path);
+}
+
+}  // namespace
+
 int MakePath(const char* path, int fileMode) {
   PathParts parts;
   if (!SplitPath(path, &parts)) return -1;
@@ -165,11 +205,11 @@ int MakePath(const char* path, int fileMode) {
     component[i] = '\0';
     char prefix[kPath];
     if (!JoinPath(prefix, kPath, parts.drive, component)) return -1;
-    if (!Exists(prefix) && !files::MakeDirectory(prefix)) return -1;
+    if (!Exists(prefix) && !MakeDirectoryRecorded(prefix)) return -1;
   }
   if (fileMode) return 0;
   if (Exists(path)) return 0;
-  return files::MakeDirectory(path) ? 0 : -1;
+  return MakeDirectoryRecorded(path) ? 0 : -1;
 }
 
 int DeleteTree(const char* pattern) {

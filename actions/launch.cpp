@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "journal/journal.h"
 #include "platform/launch.h"
 #include "platform/messages.h"
 #include "script/expansion.h"
@@ -65,6 +66,11 @@ void SplitCommandLine(const char* commandLine, CommandLineParts* parts) {
 int LaunchProgram(WindowHandle owner, const char* commandLine, int wait) {
   TString expanded(commandLine);
   if (ExpandFull(expanded) != 0) return 1;
+  // Noted in the journal, never taken back: what the program does is its own.
+  if (journal::Active()) {
+    const char* fields[] = {wait ? "run" : "start", expanded.c_str()};
+    if (!journal::Append("launch", fields, 2)) return 1;
+  }
   CommandLineParts parts;
   SplitCommandLine(expanded.c_str(), &parts);
   shell::OwnedProcess process;

@@ -4,6 +4,8 @@
 #include <string.h>
 
 #include "actions/file_copy.h"
+#include "journal/file_placing.h"
+#include "journal/journal.h"
 #include "platform/profile.h"
 #include "platform/shell_link.h"
 #include "platform/tstring.h"
@@ -64,6 +66,19 @@ Optional PrepareOptional(const char* section, const char* key, int (*expand)(TSt
   return Optional::kReady;
 }
 
+// Saves the link; with the journal on, through a recorded temporary file beside it. 1 when the
+// journal could not record it (the link is then not made), 0 otherwise, saved or not.
+int SaveLink(shell::ShellLinkHandle link, const char* file) {
+  if (!journal::Active()) {
+    shell::SaveShellLink(link, file);
+    return 0;
+  }
+  journal::Placement placement;
+  if (!placement.Begin(file)) return 1;
+  if (!shell::SaveShellLink(link, placement.Temporary())) return 0;
+  return placement.Finish() == journal::Placement::Outcome::kFailed ? 1 : 0;
+}
+
 }  // namespace
 
 IconLocation SplitIconLocation(const char* text) {
@@ -85,8 +100,7 @@ int CommandShortcut(const char* target, const char* shortcutFile) {
   shell::OwnedShellLink link(shell::CreateShellLink());
   if (!link) return 0;
   shell::SetLinkPath(link.Get(), path.c_str());
-  shell::SaveShellLink(link.Get(), file.c_str());
-  return 0;
+  return SaveLink(link.Get(), file.c_str());
 }
 
 int CommandLink(const char* section) {
@@ -129,6 +143,6 @@ int CommandLink(const char* section) {
   if (desc == Optional::kReady) shell::SetLinkDescription(link.Get(), text.c_str());
   if (desc == Optional::kFailed) status = 1;
 
-  shell::SaveShellLink(link.Get(), dest.c_str());
+  if (SaveLink(link.Get(), dest.c_str()) != 0) return 1;
   return status;
 }

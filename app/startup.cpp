@@ -5,6 +5,7 @@
 #include "app/builtins.h"
 #include "app/unattended.h"
 #include "dispatch/dispatcher.h"
+#include "journal/journal.h"
 #include "platform/facts.h"
 #include "platform/files.h"
 #include "script/procedure.h"
@@ -69,6 +70,8 @@ int StartupRoutine() {
     Procedure procedure = ProcedureFor(MainWindow);
     status = RunProcedure(StartSection.c_str(), procedure);
     if (status != 0) RunProcedure(ErrorSection.c_str(), procedure);
+    // After the error section, which may still change things the journal takes back.
+    journal::EndRun(status);
     ReleaseScriptState();
     if (StartSectionRefused) status = 1;
   }
@@ -82,4 +85,5 @@ void ResetStartupState() {
   StartSectionRefused = false;
   MainWindow = nullptr;
   ResetScriptState();
+  journal::Reset();
 }

@@ -4,11 +4,13 @@
 
 #include "actions/file_copy.h"
 #include "actions/fonts.h"
+#include "actions/journal_commands.h"
 #include "actions/launch.h"
 #include "actions/progman_command.h"
 #include "actions/shortcuts.h"
 #include "actions/system_commands.h"
 #include "dialogs/dialog_command.h"
+#include "journal/undo.h"
 #include "platform/tstring.h"
 #include "platform/window_control.h"
 #include "registry/profile_write.h"
@@ -118,6 +120,12 @@ const CommandRow kCommandTable[] = {
     {"start", W, Command::kStart,
      [](const CommandCall& c) { return LaunchProgram(c.procedure.window, c.value, 0); }, E::kUnused,
      E::kFull, S::kNone},
+    {"journal", W, Command::kJournal, [](const CommandCall& c) { return CommandJournal(c.value); },
+     E::kUnused, E::kFull, S::kNone},
+    {"rollback", W, Command::kRollback, [](const CommandCall&) { return CommandRollback(); },
+     E::kUnused, E::kUnused, S::kNone},
+    {"undo", W, Command::kUndo, [](const CommandCall& c) { return journal::CommandUndo(c.value); },
+     E::kUnused, E::kAsWritten, S::kJournalRecords},
 };
 
 constexpr size_t kRowCount = sizeof kCommandTable / sizeof kCommandTable[0];

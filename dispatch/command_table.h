@@ -41,6 +41,9 @@ enum class Command {
   kTitle,
   kRun,
   kStart,
+  kJournal,
+  kRollback,
+  kUndo,
 };
 
 // How a key test compares: a word over its own length without regard to ASCII case, or a sign
@@ -69,6 +72,7 @@ enum class SectionUse {
   kVersionSection,   // "company", "product", "version" and three outcome procedures
   kDialogSection,    // "resid", control entries, "run", "button...", "ok..."
   kLinkSection,      // the shortcut's properties
+  kJournalRecords,   // journal records, taken back by "undo"
 };
 
 using CommandHandler = int (*)(const CommandCall& call);

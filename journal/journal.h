@@ -20,10 +20,18 @@ bool Append(const char* kind, const char* const* fields, size_t count);
 // ignored), e.g. whether the run created a file.
 bool RecordedThisRun(const char* kind, const char* path);
 
-// "journal": opens or creates the journal at the expanded path. Status as commands give it.
-int CommandJournal(const char* value);
+// Turning it on, in three steps, so that the directories made for the journal's own file are
+// its first records: Begin names the file and keeps records in memory from then on; Open creates
+// the file (or opens an earlier run's journal to append to) and writes them out; Abandon forgets
+// them when the file cannot be made. Begin is false when the run already journals to another
+// file (true for the same file: nothing to do, and Open is then not needed).
+bool Begin(const char* path);
+bool Open();
+void Abandon();
+// Whether this run journals into `path` already.
+bool IsOpenAt(const char* path);
 // "rollback": a failed run is taken back at its end.
-int CommandRollback();
+void AskRollback();
 
 // At the end of a run, given the start section's status: with rollback asked and the status
 // not 0, takes back this run's records; otherwise removes the backups of replaced files. Then

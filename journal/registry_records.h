@@ -14,8 +14,7 @@ bool RecordKeyCreation(const char* path);
 // the open key `key`, whose path is `keyPath`: a "value" record with the value's old content.
 bool RecordValueWrite(reg::Key key, const char* keyPath, const char* name, const char* text);
 // Before writing `entry` of `section` in the profile file `file` (null or empty: WIN.INI).
-bool RecordProfileWrite(const char* file, const char* section, const char* entry,
-                        const char* text);
+bool RecordProfileWrite(const char* file, const char* section, const char* entry, const char* text);
 
 // "shared": counts an installed file in the system's shared-file counts, journaled.
 int CommandShared(const char* value);

@@ -26,9 +26,13 @@ using UndoHandler = void (*)(const Record& record, const UndoContext& context);
 // The undo of `kind`, null for a kind without one ("run", "launch", unknown kinds).
 UndoHandler UndoFor(const char* kind);
 
-// Takes back the records of the journal text `text` from byte `offset` on (rollback passes the
-// start of its own run), newest first, then tries the directories once more.
-void UndoJournalText(const char* text, size_t size, size_t offset);
+// Takes back the record lines of `text` from byte `offset` on, newest first (lines that are no
+// whole record are passed over); then calls `beforeDirectories` (which removes the journal
+// itself) and tries the directories once more, newest first, since the journal's own file kept
+// its directory from going.
+using AfterRecords = void (*)(void* context);
+void UndoJournalText(const char* text, size_t size, size_t offset, AfterRecords beforeDirectories,
+                     void* context);
 
 // "undo": takes back the records of `section` in the running script, then deletes the script
 // when it is a journal. Always 0.

@@ -13,6 +13,9 @@ bool GetModulePath(char* buffer, size_t size);
 // GetWindowsDirectoryA / GetSystemDirectoryA.
 void GetWindowsDir(char* buffer, size_t size);
 void GetSystemDir(char* buffer, size_t size);
+// GetTempPathA: the user's temporary folder, ending in a backslash. False when it cannot be read
+// or does not fit.
+bool GetTempDir(char* buffer, size_t size);
 // GetVersion: major version in the lowest byte, minor in the next, DOS/build word above.
 uint32_t GetVersionWord();
 // GetVersionExA (record size 148): the platform identifier (2 = NT).

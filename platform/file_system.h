@@ -97,5 +97,23 @@ bool MakeTempFileIn(const char* directory, char* path);
 // system offers it (MoveFileExA with MOVEFILE_REPLACE_EXISTING); false, with both files left as
 // they were, when `to` cannot be replaced (read-only, in use, a directory).
 bool MoveReplacing(const char* from, const char* to);
+// MoveFileA: false when anything is at `to` already, which is never written over.
+bool MoveNew(const char* from, const char* to);
+// MoveFileExA(path, null, MOVEFILE_DELAY_UNTIL_REBOOT): the file goes at the next start of
+// Windows (a running program's own image cannot go sooner). False where that cannot be asked.
+bool DeleteAtRestart(const char* path);
+
+// A file kept open to be appended to and read back (the install journal): CreateFileA for
+// reading and writing, others may read it; `createNew`: CREATE_NEW (false when anything is there),
+// otherwise OPEN_EXISTING. Null when it cannot be opened.
+FileHandle OpenForAppending(const char* path, bool createNew);
+// WriteFile of every byte at the end of the file; false when not all were written.
+bool AppendBytes(FileHandle file, const void* bytes, size_t size);
+// The file's size in bytes; false for a file of 4 GiB or more or when it cannot be asked.
+bool SizeOf(FileHandle file, uint32_t* size);
+// Moves the position to `offset` (reads go on from there).
+bool SeekTo(FileHandle file, uint32_t offset);
+// Cuts the file at `size` bytes (SetEndOfFile).
+bool TruncateAt(FileHandle file, uint32_t size);
 
 }  // namespace files

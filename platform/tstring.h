@@ -50,9 +50,10 @@ class TString {
   bool operator!=(const char* text) const { return !(*this == text); }
   bool operator!=(const TString& other) const { return !(*this == other); }
 
- private:
+  // Room for `capacity` characters, so that a text built piece by piece is allocated once.
   void reserve(size_t capacity);
 
+ private:
   char* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;

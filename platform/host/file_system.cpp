@@ -306,6 +306,89 @@ bool MoveReplacing(const char* from, const char* to) {
   return true;
 }
 
+bool MoveNew(const char* from, const char* to) {
+  if (host::internal::MemoryFilesOn()) {
+    if (host::internal::AttributesInMemory(to) != kNoAttributes) return false;
+    return host::internal::MoveInMemory(from, to);
+  }
+  Location source;
+  Location target;
+  struct stat info;
+  if (!host::internal::Resolve(from, &source) || !StatEntry(source, &info) ||
+      !host::internal::Resolve(to, &target) || target.name() == ".")
+    return false;
+  // A hard link fails when the name is taken, where a rename would replace it.
+  if (S_ISDIR(info.st_mode)) {
+    struct stat existing;
+    if (target.Stat(&existing)) return false;
+    return renameat(source.directory(), source.name().c_str(), target.directory(),
+                    target.name().c_str()) == 0;
+  }
+  if (linkat(source.directory(), source.name().c_str(), target.directory(), target.name().c_str(),
+             0) != 0)
+    return false;
+  unlinkat(source.directory(), source.name().c_str(), 0);
+  return true;
+}
+
+bool DeleteAtRestart(const char*) {
+  // The host never restarts; nothing of a running program's own image is in its sandbox.
+  return false;
+}
+
+FileHandle OpenForAppending(const char* path, bool createNew) {
+  // The memory store keeps whole files, not open ones: a journal is written to the disk only.
+  if (host::internal::MemoryFilesOn()) return nullptr;
+  Location location;
+  if (!host::internal::Resolve(path, &location) || location.directoryOnly() ||
+      location.name() == ".")
+    return nullptr;
+  struct stat info;
+  if (!createNew && (!StatEntry(location, &info) || !S_ISREG(info.st_mode))) return nullptr;
+  int fd = location.Open(O_RDWR | (createNew ? O_CREAT | O_EXCL : 0), 0666);
+  if (fd < 0) return nullptr;
+  FileObject* file = new FileObject;
+  file->fd = fd;
+  return file;
+}
+
+bool AppendBytes(FileHandle file, const void* bytes, size_t size) {
+  if (file->fd < 0 || lseek(file->fd, 0, SEEK_END) < 0) return false;
+  const char* next = static_cast<const char*>(bytes);
+  while (size) {
+    ssize_t put = write(file->fd, next, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    next += put;
+    size -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+bool SizeOf(FileHandle file, uint32_t* size) {
+  if (file->fd < 0) {
+    if (file->bytes.size() > 0xFFFFFFFFu) return false;
+    *size = static_cast<uint32_t>(file->bytes.size());
+    return true;
+  }
+  struct stat info;
+  if (fstat(file->fd, &info) != 0 || info.st_size > 0xFFFFFFFF) return false;
+  *size = static_cast<uint32_t>(info.st_size);
+  return true;
+}
+
+bool SeekTo(FileHandle file, uint32_t offset) {
+  if (file->fd < 0) {
+    file->offset = std::min<size_t>(offset, file->bytes.size());
+    return true;
+  }
+  return lseek(file->fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
+bool TruncateAt(FileHandle file, uint32_t size) {
+  return file->fd >= 0 && ftruncate(file->fd, static_cast<off_t>(size)) == 0 && SeekTo(file, size);
+}
+
 }  // namespace files
 
 namespace host {

@@ -191,6 +191,11 @@ bool GetModulePath(char* buffer, size_t size) {
   return !path.empty() && path.size() < size;
 }
 
+bool GetTempDir(char*, size_t) {
+  // The host runs no program of its own from inside the sandbox, so nothing is ever moved here.
+  return false;
+}
+
 void GetWindowsDir(char* buffer, size_t size) {
   if (buffer && size) CopyTruncated(buffer, size, host::State().windowsDirectory.c_str());
 }

@@ -173,4 +173,43 @@ bool MoveReplacing(const char* from, const char* to) {
   return ReplaceByRenaming(from, to);
 }
 
+bool MoveNew(const char* from, const char* to) {
+  return MoveFileA(from, to) != FALSE;
+}
+
+bool DeleteAtRestart(const char* path) {
+  return MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+}
+
+FileHandle OpenForAppending(const char* path, bool createNew) {
+  HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            createNew ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return file == INVALID_HANDLE_VALUE ? nullptr : reinterpret_cast<FileHandle>(file);
+}
+
+bool AppendBytes(FileHandle file, const void* bytes, size_t size) {
+  if (SetFilePointer(ToFile(file), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER) return false;
+  DWORD put = 0;
+  return WriteFile(ToFile(file), bytes, static_cast<DWORD>(size), &put, nullptr) && put == size;
+}
+
+bool SizeOf(FileHandle file, uint32_t* size) {
+  DWORD high = 0;
+  DWORD low = GetFileSize(ToFile(file), &high);
+  if ((low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0) return false;
+  *size = low;
+  return true;
+}
+
+bool SeekTo(FileHandle file, uint32_t offset) {
+  LONG high = 0;
+  return SetFilePointer(ToFile(file), static_cast<LONG>(offset), &high, FILE_BEGIN) !=
+             INVALID_SET_FILE_POINTER ||
+         GetLastError() == NO_ERROR;
+}
+
+bool TruncateAt(FileHandle file, uint32_t size) {
+  return SeekTo(file, size) && SetEndOfFile(ToFile(file));
+}
+
 }  // namespace files

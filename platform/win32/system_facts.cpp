@@ -28,6 +28,14 @@ void CopyDirectory(UINT length, const char* source, char* buffer, size_t size) {
 
 }  // namespace
 
+bool GetTempDir(char* buffer, size_t size) {
+  char path[kMaxPath];
+  DWORD length = GetTempPathA(kMaxPath, path);
+  if (length == 0 || length >= kMaxPath || length >= size) return false;
+  CopyTruncated(buffer, size, path);
+  return true;
+}
+
 bool GetModulePath(char* buffer, size_t size) {
   char path[kMaxPath];
   DWORD length = GetModuleFileNameA(nullptr, path, kMaxPath);
