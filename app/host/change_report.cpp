@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "journal/record_format.h"
 #include "platform/host/ini_document.h"
 #include "platform/host/registry_tree.h"
 
@@ -28,6 +29,12 @@ std::string Lower(std::string text) {
 
 bool IsIniName(const std::string& path) {
   return path.size() > 4 && Lower(path.substr(path.size() - 4)) == ".ini";
+}
+
+// A journal is an INI file too, but its records repeat their keys: the runner lists it record by
+// record instead (app/host/journal_listing.h).
+bool IsJournal(const std::string& text) {
+  return text.compare(0, strlen(journal::kSignature), journal::kSignature) == 0;
 }
 
 // FNV-1a over the bytes: enough to tell a rewritten file from an untouched one.
@@ -60,7 +67,7 @@ void AddFiles(const Drive& drive, Snapshot* snapshot) {
     Snapshot::File& file = snapshot->files[path];
     file.size = bytes.size();
     file.hash = Hash(bytes);
-    if (IsIniName(path)) file.iniText = bytes;
+    if (IsIniName(path) && !IsJournal(bytes)) file.iniText = bytes;
   }
 }
 

@@ -51,7 +51,7 @@ std::string OldValueWords(const std::string& old) {
 std::string Describe(const journal::Record& record) {
   const std::string kind = record.kind.c_str();
   std::string path = Field(record, 0);
-  if (kind == "run") return "run of " + path;
+  if (kind == "run") return "run began: " + path;
   if (kind == "dir") return "directory created: " + path;
   if (kind == "tmp") return "temporary file: " + path;
   if (kind == "file")

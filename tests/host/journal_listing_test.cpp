@@ -18,7 +18,7 @@ struct ListedRecord {
 };
 
 const ListedRecord kListed[] = {
-    {"run", {"2026-12-18 02:00:00"}, "run of 2026-12-18 02:00:00"},
+    {"run", {"2026-12-18 02:00:00"}, "run began: 2026-12-18 02:00:00"},
     {"dir", {"C:\\Example"}, "directory created: C:\\Example"},
     {"tmp",
      {"C:\\Example\\~tlw0123456789abcdef.tmp"},
