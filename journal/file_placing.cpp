@@ -31,6 +31,16 @@ bool RandomNameBeside(const char* path, const char* suffix, char* out) {
 
 }  // namespace
 
+bool ReadToEnd(FileHandle file, TString* text) {
+  char buffer[4096];
+  for (;;) {
+    long got = files::ReadBytes(file, buffer, sizeof buffer);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    text->append(buffer, static_cast<size_t>(got));
+  }
+}
+
 bool FileChecksum(const char* path, uint32_t* size, uint32_t* crc) {
   files::OwnedFile file(files::OpenForReading(path));
   if (!file) return false;

@@ -8,9 +8,14 @@
 
 #include <stdint.h>
 
+#include "platform/handles.h"
 #include "platform/paths.h"
+#include "platform/tstring.h"
 
 namespace journal {
+
+// Appends the rest of an open file, from its position on, to `text`; false when a read fails.
+bool ReadToEnd(FileHandle file, TString* text);
 
 // The size and CRC-32 of a file's content; false when it cannot be read.
 bool FileChecksum(const char* path, uint32_t* size, uint32_t* crc);

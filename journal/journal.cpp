@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "journal/file_placing.h"
 #include "journal/record_format.h"
 #include "journal/undo.h"
 #include "platform/file_system.h"
@@ -41,17 +42,8 @@ bool SamePath(const char* a, const char* b) {
 
 // Reads the file from byte `offset` to its end into `text`.
 bool ReadFrom(FileHandle file, uint32_t offset, TString* text) {
-  uint32_t size = 0;
-  if (!files::SizeOf(file, &size) || size < offset || !files::SeekTo(file, offset)) return false;
   text->clear();
-  text->reserve(size - offset);
-  char buffer[4096];
-  for (;;) {
-    long got = files::ReadBytes(file, buffer, sizeof buffer);
-    if (got < 0) return false;
-    if (got == 0) return true;
-    text->append(buffer, static_cast<size_t>(got));
-  }
+  return files::SeekTo(file, offset) && ReadToEnd(file, text);
 }
 
 // An earlier run's journal is appended to; anything else of that name is never touched.

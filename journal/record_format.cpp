@@ -31,8 +31,8 @@ void AppendEscaped(TString* line, const char* text) {
   }
 }
 
+// Appends the field with its NUL.
 bool Unescape(const char* text, size_t length, TString* out) {
-  out->clear();
   for (size_t i = 0; i < length; ++i) {
     if (text[i] != '%') {
       out->append(text[i]);
@@ -46,6 +46,7 @@ bool Unescape(const char* text, size_t length, TString* out) {
     out->append(static_cast<char>(high * 16 + low));
     i += 2;
   }
+  out->append('\0');
   return true;
 }
 
@@ -167,11 +168,13 @@ bool ParseRecord(const char* line, size_t length, Record* record) {
   if (!equals || equals == line) return false;
   record->kind.assign(line, static_cast<size_t>(equals - line));
   record->count = 0;
+  record->values.clear();
   size_t start = static_cast<size_t>(equals - line) + 1;
   for (size_t i = start;; ++i) {
     if (i < body && line[i] != kSeparator) continue;
     if (record->count == kMaxFields) return false;
-    if (!Unescape(line + start, i - start, &record->fields[record->count])) return false;
+    record->start[record->count] = static_cast<uint32_t>(record->values.size());
+    if (!Unescape(line + start, i - start, &record->values)) return false;
     ++record->count;
     if (i >= body) break;
     start = i + 1;

@@ -26,9 +26,14 @@ TString FormatRecord(const char* kind, const char* const* fields, size_t count);
 // A record read back: the kind and the unescaped fields.
 struct Record {
   TString kind;
-  TString fields[kMaxFields];
   size_t count = 0;
-  const char* Field(size_t index) const { return index < count ? fields[index].c_str() : ""; }
+  // Field(i), or "" past the last field.
+  const char* Field(size_t index) const {
+    return index < count ? values.c_str() + start[index] : "";
+  }
+
+  TString values;  // the fields, each ending in a NUL
+  uint32_t start[kMaxFields];
 };
 
 // Parses one line (without its line break). False for a torn or foreign line: no "=", a CRC

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "journal/file_placing.h"
 #include "platform/file_system.h"
 #include "platform/tstring.h"
 #include "script/script_state.h"
@@ -44,55 +45,28 @@ Record* ParseRecords(const char* text, size_t size, size_t offset, size_t* count
   return records;
 }
 
-// Reads the whole running script.
-bool ReadScript(TString* text) {
-  files::OwnedFile file(files::OpenForReading(ScriptPath.c_str()));
-  if (!file) return false;
-  char buffer[4096];
-  for (;;) {
-    long got = files::ReadBytes(file.Get(), buffer, sizeof buffer);
-    if (got < 0) return false;
-    if (got == 0) return true;
-    text->append(buffer, static_cast<size_t>(got));
-  }
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-// The byte range of the lines of section `name`: after its header to the next header.
+// The byte range of the lines of section `name`, as the journal writes it: from after its
+// header line "[name]" to the next line that begins with "[".
 bool FindSection(const TString& text, const char* name, size_t* begin, size_t* end) {
   size_t length = strlen(name);
+  const char* all = text.c_str();
   bool inside = false;
-  size_t start = 0;
-  while (start <= text.size()) {
+  for (size_t start = 0; start < text.size();) {
     size_t lineEnd = text.find('\n', start);
     if (lineEnd == TString::npos) lineEnd = text.size();
-    size_t p = start;
-    while (p < lineEnd && IsBlank(text[p])) ++p;
-    if (p < lineEnd && text[p] == '[') {
+    if (all[start] == '[') {
       if (inside) {
         *end = start;
         return true;
       }
-      size_t q = p + 1;
-      while (q < lineEnd && IsBlank(text[q])) ++q;
-      size_t close = text.find(']', q);
-      if (close != TString::npos && close < lineEnd) {
-        size_t nameEnd = close;
-        while (nameEnd > q && IsBlank(text[nameEnd - 1])) --nameEnd;
-        if (nameEnd - q == length && StartsWithNoCase(text.c_str() + q, name, length)) {
-          inside = true;
-          *begin = lineEnd < text.size() ? lineEnd + 1 : lineEnd;
-        }
-      }
+      inside = start + length + 2 <= lineEnd && StartsWithNoCase(all + start + 1, name, length) &&
+               all[start + length + 1] == ']';
+      *begin = lineEnd + 1;
     }
     start = lineEnd + 1;
   }
-  if (!inside) return false;
   *end = text.size();
-  return true;
+  return inside && *begin <= *end;
 }
 
 struct ScriptRemoval {
@@ -143,7 +117,9 @@ int CommandUndo(const char* section) {
   TString text;
   size_t begin = 0;
   size_t end = 0;
-  if (!ReadScript(&text) || !FindSection(text, section, &begin, &end)) return 0;
+  files::OwnedFile script(files::OpenForReading(ScriptPath.c_str()));
+  if (!script || !ReadToEnd(script.Get(), &text) || !FindSection(text, section, &begin, &end))
+    return 0;
   size_t signature = strlen(kSignature);
   ScriptRemoval removal{text.size() >= signature &&
                         memcmp(text.c_str(), kSignature, signature) == 0};
