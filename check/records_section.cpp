@@ -205,11 +205,11 @@ void CheckRecord(Context& context, const Line& line, const journal::Record& reco
     return;
   }
   for (size_t i = 0; i < record.count; ++i) {
-    std::string problem = FieldProblem(kind->fields[i], record.fields[i].c_str());
+    std::string problem = FieldProblem(kind->fields[i], record.Field(i));
     if (problem.empty()) continue;
     context.report.Error(line.number, "the " + FieldName(*kind, i) + " of this " +
                                           Quote(kind->name) + " record, " +
-                                          Quote(record.fields[i].c_str()) + ", " + problem +
+                                          Quote(record.Field(i)) + ", " + problem +
                                           ": its change is not taken back");
   }
 }
