@@ -179,11 +179,14 @@ int CopyFiles(const char* pattern, const char* destinationDirectory) {
 
 namespace {
 
-// A directory the journal cannot record is not made.
+// A directory the journal cannot record is not made. One that is there already, which a name
+// with a trailing backslash hides from Exists, is not recorded: it was not the install's.
 bool MakeDirectoryRecorded(const char* path) {
   if (journal::Active()) {
+    uint32_t attributes = files::ReadAttributes(path);
+    bool there = attributes != files::kNoAttributes && (attributes & files::kDirectory) != 0;
     const char* fields[] = {path};
-    if (!journal::Append("dir", fields, 1)) return false;
+    if (!there && !journal::Append("dir", fields, 1)) return false;
   }
   return files::MakeDirectory(path);
 }
