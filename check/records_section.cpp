@@ -208,9 +208,8 @@ void CheckRecord(Context& context, const Line& line, const journal::Record& reco
     std::string problem = FieldProblem(kind->fields[i], record.Field(i));
     if (problem.empty()) continue;
     context.report.Error(line.number, "the " + FieldName(*kind, i) + " of this " +
-                                          Quote(kind->name) + " record, " +
-                                          Quote(record.Field(i)) + ", " + problem +
-                                          ": its change is not taken back");
+                                          Quote(kind->name) + " record, " + Quote(record.Field(i)) +
+                                          ", " + problem + ": its change is not taken back");
   }
 }
 
