@@ -185,8 +185,12 @@ bool MakeDirectoryRecorded(const char* path) {
   if (journal::Active()) {
     uint32_t attributes = files::ReadAttributes(path);
     bool there = attributes != files::kNoAttributes && (attributes & files::kDirectory) != 0;
-    const char* fields[] = {path};
-    if (!there && !journal::Append("dir", fields, 1)) return false;
+    // Recorded by full path: the uninstall runs from another current directory.
+    char full[kPath];
+    const char* fields[] = {full};
+    if (!there &&
+        (!files::FullPathName(path, full, sizeof full) || !journal::Append("dir", fields, 1)))
+      return false;
   }
   return files::MakeDirectory(path);
 }

@@ -64,10 +64,10 @@ Placement::~Placement() {
 }
 
 bool Placement::Begin(const char* destination) {
-  if (strlen(destination) >= sizeof destination_) return false;
-  strcpy(destination_, destination);
+  // Recorded by full path: the uninstall runs from another current directory.
+  if (!files::FullPathName(destination, destination_, sizeof destination_)) return false;
   char name[sys::kMaxPath];
-  if (!RandomNameBeside(destination, ".tmp", name)) return false;
+  if (!RandomNameBeside(destination_, ".tmp", name)) return false;
   const char* fields[] = {name};
   if (!Append("tmp", fields, 1) || !files::CreateNewFile(name)) return false;
   strcpy(temporary_, name);
