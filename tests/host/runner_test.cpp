@@ -545,6 +545,11 @@ TEST_F(RunnerTest, UninstallRightAfterTheInstallReportsTheInstallReversed) {
     changedBack.insert(ChangedBack(change));
   EXPECT_EQ(2u, changedBack.size());
   EXPECT_EQ(changedBack, removed["registry values changed:"]);
+  // The journal is listed record by record, not as INI entries.
+  EXPECT_EQ(std::set<std::string>({"C:\\WINDOWS\\cycle.ini [t] x=1",
+                                   "C:\\WINDOWS\\existing.ini [s] added=1",
+                                   "C:\\WINDOWS\\existing.ini [s] k=new"}),
+            installed["INI entries written:"]);
   EXPECT_EQ(std::set<std::string>({"C:\\WINDOWS\\existing.ini [s] k=old"}),
             removed["INI entries written:"]);
   EXPECT_EQ(std::set<std::string>({"C:\\WINDOWS\\existing.ini [s] added"}),
