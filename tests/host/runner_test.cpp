@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -489,6 +490,49 @@ std::string ChangedBack(const std::string& change) {
          " (was " + change.substr(equals + 3, was - equals - 3) + ")";
 }
 
+// The install's and the uninstall's change reports of a run with --then-uninstall.
+struct Cycle {
+  std::map<std::string, std::set<std::string>> installed;
+  std::map<std::string, std::set<std::string>> removed;
+};
+
+// Checks that the uninstall after `journal` is reported and is the install reversed: what the
+// install created is deleted, what it added removed, what it changed changed back.
+Cycle ExpectReversed(const std::string& output, const std::string& journal) {
+  Cycle cycle;
+  size_t uninstall = output.find("\nUninstall: " + journal + "\n");
+  EXPECT_NE(std::string::npos, uninstall) << output;
+  if (uninstall == std::string::npos) return cycle;
+  EXPECT_NE(std::string::npos, output.find("\nJournal " + journal + ":\n  run began: "));
+  EXPECT_LT(output.find("\nChanges:\n"), uninstall);
+  cycle.installed = ChangeGroups(output, 0);
+  cycle.removed = ChangeGroups(output, uninstall);
+  auto& installed = cycle.installed;
+  auto& removed = cycle.removed;
+
+  const std::pair<const char*, const char*> kOpposites[] = {
+      {"files created:", "files deleted:"},
+      {"directories created:", "directories deleted:"},
+      {"registry keys added:", "registry keys removed:"},
+  };
+  for (const auto& [made, gone] : kOpposites) {
+    EXPECT_FALSE(installed[made].empty()) << made << "\n" << output;
+    EXPECT_EQ(installed[made], removed[gone]) << made;
+    EXPECT_EQ(installed[gone], removed[made]) << gone;
+  }
+  std::set<std::string> valuesRemoved;
+  for (const std::string& value : installed["registry values added:"]) {
+    size_t equals = value.find(" = ");
+    valuesRemoved.insert(value.substr(0, equals) + " (was " + value.substr(equals + 3) + ")");
+  }
+  EXPECT_EQ(valuesRemoved, removed["registry values removed:"]);
+  std::set<std::string> changedBack;
+  for (const std::string& change : installed["registry values changed:"])
+    changedBack.insert(ChangedBack(change));
+  EXPECT_EQ(changedBack, removed["registry values changed:"]);
+  return cycle;
+}
+
 TEST_F(RunnerTest, UninstallRightAfterTheInstallReportsTheInstallReversed) {
   ASSERT_TRUE(MakeDir(root_ + "/tallow/files"));
   ASSERT_TRUE(WriteFile(root_ + "/tallow/files/app.txt", "application"));
@@ -513,38 +557,12 @@ TEST_F(RunnerTest, UninstallRightAfterTheInstallReportsTheInstallReversed) {
 
   Outcome outcome = Run({"--then-uninstall", "setup.ini"}, registry_);
   EXPECT_EQ(0, outcome.status) << outcome.errors << outcome.output;
-  size_t uninstall = outcome.output.find("\nUninstall: C:\\Program Files\\Cycle\\uninstall.ini\n");
-  ASSERT_NE(std::string::npos, uninstall) << outcome.output;
-  EXPECT_NE(std::string::npos, outcome.output.find("\nJournal C:\\Program Files\\Cycle\\"
-                                                   "uninstall.ini:\n  run began: "))
-      << outcome.output;
-  auto installed = ChangeGroups(outcome.output, 0);
-  auto removed = ChangeGroups(outcome.output, uninstall);
-  ASSERT_LT(outcome.output.find("\nChanges:\n"), uninstall);
-
-  // What the install made, the uninstall removes; what it removed there was none of.
-  const std::pair<const char*, const char*> kOpposites[] = {
-      {"files created:", "files deleted:"},
-      {"directories created:", "directories deleted:"},
-      {"registry keys added:", "registry keys removed:"},
-  };
-  for (const auto& [made, gone] : kOpposites) {
-    EXPECT_FALSE(installed[made].empty()) << made << "\n" << outcome.output;
-    EXPECT_EQ(installed[made], removed[gone]) << made;
-    EXPECT_EQ(installed[gone], removed[made]) << gone;
-  }
+  Cycle cycle = ExpectReversed(outcome.output, "C:\\Program Files\\Cycle\\uninstall.ini");
+  auto& installed = cycle.installed;
+  auto& removed = cycle.removed;
   EXPECT_EQ(installed["files replaced:"], removed["files replaced:"]);
-  std::set<std::string> valuesRemoved;
-  for (const std::string& value : installed["registry values added:"]) {
-    size_t equals = value.find(" = ");
-    valuesRemoved.insert(value.substr(0, equals) + " (was " + value.substr(equals + 3) + ")");
-  }
-  EXPECT_EQ(valuesRemoved, removed["registry values removed:"]);
-  std::set<std::string> changedBack;
-  for (const std::string& change : installed["registry values changed:"])
-    changedBack.insert(ChangedBack(change));
-  EXPECT_EQ(2u, changedBack.size());
-  EXPECT_EQ(changedBack, removed["registry values changed:"]);
+  EXPECT_EQ(2u, installed["registry values changed:"].size());
+  EXPECT_EQ(1u, installed["registry values added:"].size());
   // The journal is listed record by record, not as INI entries.
   EXPECT_EQ(std::set<std::string>({"C:\\WINDOWS\\cycle.ini [t] x=1",
                                    "C:\\WINDOWS\\existing.ini [s] added=1",
@@ -559,6 +577,38 @@ TEST_F(RunnerTest, UninstallRightAfterTheInstallReportsTheInstallReversed) {
   EXPECT_EQ(std::vector<std::string>({"WINDOWS", "tallow"}), ListDir(root_));
   EXPECT_EQ("[s]\r\nk=old\r\n", ReadFile(root_ + "/WINDOWS/existing.ini"));
   EXPECT_EQ(ReadFile(registry_).find("Cycle"), std::string::npos) << ReadFile(registry_);
+}
+
+// The sample product, installed as its answers file chooses and at once uninstalled by the
+// command line it registered: the uninstall takes back everything, the product's entry in the
+// list of uninstallable programs included, and the machine is as it was.
+TEST_F(RunnerTest, TheSampleInstalledThenUninstalledLeavesNothingBehind) {
+  namespace fs = std::filesystem;
+  const std::string examples = TALLOW_EXAMPLES_DIR;
+  std::string medium = root_ + "/tallow";
+  for (const char* name : {"tallow.ini", "answers.ini"})
+    fs::copy_file(examples + "/" + name, medium + "/" + name);
+  fs::copy(examples + "/files", medium + "/files", fs::copy_options::recursive);
+  // Stand-ins for the font and the installer the build puts on the medium.
+  ASSERT_TRUE(MakeDir(medium + "/fonts"));
+  ASSERT_TRUE(WriteFile(medium + "/fonts/DejaVuSans.ttf", "a font"));
+  ASSERT_TRUE(WriteFile(medium + "/tallow.exe", "the installer"));
+
+  Outcome outcome =
+      Run({"--answers", medium + "/answers.ini", "--then-uninstall", "tallow.ini"}, registry_);
+  EXPECT_EQ(0, outcome.status) << outcome.errors << outcome.output;
+  const std::string product = "C:\\Program Files\\Tallow Sample\\";
+  Cycle cycle = ExpectReversed(outcome.output, product + "uninstall.ini");
+  const std::string listed =
+      "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TallowSample\\"
+      "UninstallString = \"\"" +
+      product + "tallow.exe\" \"" + product + "uninstall.ini\"\"";
+  EXPECT_EQ(1u, cycle.installed["registry values added:"].count(listed)) << outcome.output;
+  EXPECT_EQ(1u, cycle.installed["files created:"].count(product + "tallow.exe"));
+
+  EXPECT_EQ(std::vector<std::string>({"WINDOWS", "tallow"}), ListDir(root_));
+  EXPECT_EQ(std::vector<std::string>({"FONTS", "SYSTEM32"}), ListDir(root_ + "/WINDOWS"));
+  EXPECT_EQ(ReadFile(registry_).find("TallowSample"), std::string::npos) << ReadFile(registry_);
 }
 
 TEST_F(RunnerTest, UninstallAfterAnInstallWithoutJournalIsRefused) {
