@@ -101,12 +101,21 @@ CopyResult CopyJournaled(files::OwnedFile& file, bool compressed, uint32_t expan
   journal::Placement placement;
   if (!files::Rewind(file.Get())) return CopyResult::kFailed;
   if (!placement.Begin(destination)) return CopyResult::kUnwritten;
-  CopyResult copied = compressed
-                          ? Expand(file.Release(), placement.Temporary(), expandedLength)
-                          : FromOutcome(files::CopyToFile(file.Get(), placement.Temporary(), true));
+  CopyResult copied = CopyResult::kCopied;
+  files::CopySum sum;
+  // An expansion writes through its library: its result is read back.
+  const files::CopySum* written = compressed ? nullptr : &sum;
+  if (compressed) {
+    copied = Expand(file.Release(), placement.Temporary(), expandedLength);
+  } else {
+    files::CopyOutcome outcome = files::CopyToFile(file.Get(), placement.Temporary(), false, &sum);
+    // Something there already is not ours to remove.
+    if (outcome == files::CopyOutcome::kDestinationExists) placement.Forget();
+    copied = FromOutcome(outcome);
+  }
   // The temporary file goes with the placement; nothing at the destination was touched.
   if (copied != CopyResult::kCopied) return CopyResult::kUnwritten;
-  switch (placement.Finish()) {
+  switch (placement.Finish(written)) {
     case journal::Placement::Outcome::kPlaced:
       return CopyResult::kCopied;
     case journal::Placement::Outcome::kRefused:

@@ -55,7 +55,7 @@ bool OpenExisting(State& state) {
   size_t signature = strlen(kSignature);
   if (text.size() < signature || memcmp(text.c_str(), kSignature, signature) != 0) return false;
   // A run killed while writing leaves a line without its end: the next record starts afresh.
-  if (text[text.size() - 1] != '\n' && !files::AppendBytes(state.file.Get(), "\r\n", 2))
+  if (text[text.size() - 1] != '\n' && !files::WriteBytes(state.file.Get(), "\r\n", 2))
     return false;
   return files::SizeOf(state.file.Get(), &state.runStart);
 }
@@ -67,20 +67,24 @@ bool CreateNew(State& state) {
   header.append(kHeaderRest);
   state.created = true;
   state.runStart = static_cast<uint32_t>(header.size());
-  return files::AppendBytes(state.file.Get(), header.c_str(), header.size());
+  return files::WriteBytes(state.file.Get(), header.c_str(), header.size());
 }
 
-// The backups of files this run replaced: kept until the run ends well, then removed.
+// The backups of files this run replaced: kept until the run ends well, then removed, and with
+// them the scratch directories that held them.
 void RemoveBackups(const TString& records) {
-  size_t start = 0;
-  while (start < records.size()) {
-    size_t end = records.find('\n', start);
-    if (end == TString::npos) break;
-    Record record;
-    if (ParseRecord(records.c_str() + start, end - start, &record) && record.kind == "replace" &&
-        record.count >= 2)
-      files::RemoveFile(record.Field(1));
-    start = end + 1;
+  for (int pass = 0; pass < 2; ++pass) {
+    size_t start = 0;
+    while (start < records.size()) {
+      size_t end = records.find('\n', start);
+      if (end == TString::npos) break;
+      Record record;
+      if (ParseRecord(records.c_str() + start, end - start, &record)) {
+        if (pass == 0 && record.kind == "replace") files::RemoveFile(record.Field(1));
+        if (pass == 1 && record.kind == "scratch") files::RemoveEmptyDirectory(record.Field(0));
+      }
+      start = end + 1;
+    }
   }
 }
 
@@ -108,7 +112,7 @@ bool Append(const char* kind, const char* const* fields, size_t count) {
     state.pending.append(line);
     return true;
   }
-  if (files::AppendBytes(state.file.Get(), line.c_str(), line.size())) return true;
+  if (files::WriteBytes(state.file.Get(), line.c_str(), line.size())) return true;
   // A change the journal cannot hold is not made, and neither is any after it.
   state.broken = true;
   TranscriptNote("the journal could not be written: no further change is made");
@@ -157,7 +161,7 @@ bool Open() {
   const char* fields[] = {id};
   TString first = FormatRecord("run", fields, 1);
   first.append(state.pending);
-  if (!opened || !files::AppendBytes(state.file.Get(), first.c_str(), first.size())) {
+  if (!opened || !files::WriteBytes(state.file.Get(), first.c_str(), first.size())) {
     if (state.created) {
       state.file.Reset();
       files::RemoveFile(state.path.c_str());
@@ -184,6 +188,7 @@ void AskRollback() {
 
 void EndRun(int status) {
   State& state = Journal();
+  EndScratch();
   if (!state.file) {
     Reset();
     return;

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "platform/checksum.h"
+
 namespace journal {
 
 namespace {
@@ -51,23 +53,6 @@ bool Unescape(const char* text, size_t length, TString* out) {
 }
 
 }  // namespace
-
-uint32_t Crc32(uint32_t crc, const void* bytes, size_t size) {
-  static uint32_t table[256];
-  static bool ready = false;
-  if (!ready) {
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[n] = c;
-    }
-    ready = true;
-  }
-  const unsigned char* p = static_cast<const unsigned char*>(bytes);
-  crc = ~crc;
-  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
 
 void FormatHex32(uint32_t value, char out[9]) {
   for (int i = 7; i >= 0; --i) {
@@ -147,7 +132,7 @@ TString FormatRecord(const char* kind, const char* const* fields, size_t count) 
     AppendEscaped(&line, fields[i]);
   }
   char crc[9];
-  FormatHex32(Crc32(0, line.c_str(), line.size()), crc);
+  FormatHex32(sys::Crc32(0, line.c_str(), line.size()), crc);
   line.append(kSeparator);
   line.append(crc, 8);
   line.append("\r\n", 2);
@@ -162,7 +147,7 @@ bool ParseRecord(const char* line, size_t length, Record* record) {
   memcpy(crcText, line + length - 8, 8);
   crcText[8] = '\0';
   uint32_t stated = 0;
-  if (!ParseHex32(crcText, &stated) || stated != Crc32(0, line, length - 9)) return false;
+  if (!ParseHex32(crcText, &stated) || stated != sys::Crc32(0, line, length - 9)) return false;
   size_t body = length - 9;
   const char* equals = static_cast<const char*>(memchr(line, '=', body));
   if (!equals || equals == line) return false;

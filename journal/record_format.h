@@ -17,9 +17,6 @@ constexpr const char* kSignature =
 constexpr const char* kChangesSection = "changes";
 constexpr size_t kMaxFields = 8;
 
-// CRC-32 as zip computes it, continued from `crc` (0 to start).
-uint32_t Crc32(uint32_t crc, const void* bytes, size_t size);
-
 // Builds a whole record line, CRLF included.
 TString FormatRecord(const char* kind, const char* const* fields, size_t count);
 

@@ -18,8 +18,8 @@ struct KindUndo {
 };
 
 const KindUndo kUndoTable[] = {
-    {"dir", UndoDirectory},        {"tmp", UndoTemporary}, {"file", UndoNewFile},
-    {"replace", UndoReplacedFile}, {"group", UndoGroup},   {"item", UndoGroupItem},
+    {"dir", UndoDirectory},        {"scratch", UndoScratch}, {"file", UndoNewFile},
+    {"replace", UndoReplacedFile}, {"group", UndoGroup},     {"item", UndoGroupItem},
 };
 
 bool SamePath(const char* a, const char* b) {
@@ -102,6 +102,16 @@ void UndoJournalText(const char* text, size_t size, size_t offset, AfterRecords 
                      void* context) {
   size_t count = 0;
   Record* records = ParseRecords(text, size, offset, &count);
+  // A "void" record says the "file" record of its path just before it was not carried out.
+  for (size_t i = 0; i < count; ++i) {
+    if (!(records[i].kind == "void")) continue;
+    for (size_t j = i; j-- > 0;) {
+      if (records[j].kind == "file" && SamePath(records[j].Field(0), records[i].Field(0))) {
+        records[j].kind.clear();
+        break;
+      }
+    }
+  }
   UndoContext all(records, count);
   for (size_t i = count; i-- > 0;) {
     UndoHandler undo = UndoFor(records[i].kind.c_str());
@@ -120,6 +130,8 @@ int CommandUndo(const char* section) {
   files::OwnedFile script(files::OpenForReading(ScriptPath.c_str()));
   if (!script || !ReadToEnd(script.Get(), &text) || !FindSection(text, section, &begin, &end))
     return 0;
+  // Closed before the undo: Windows deletes no file that is open, and the script goes at its end.
+  script.Reset();
   size_t signature = strlen(kSignature);
   ScriptRemoval removal{text.size() >= signature &&
                         memcmp(text.c_str(), kSignature, signature) == 0};

@@ -44,7 +44,7 @@ void NoteLeft(const char* why, const char* path);
 // The undo of each kind (undo_files.cpp, undo_registry.cpp, undo_profile.cpp, undo_shell.cpp,
 // shared_files.cpp).
 void UndoDirectory(const Record& record, const UndoContext& context);
-void UndoTemporary(const Record& record, const UndoContext& context);
+void UndoScratch(const Record& record, const UndoContext& context);
 void UndoNewFile(const Record& record, const UndoContext& context);
 void UndoReplacedFile(const Record& record, const UndoContext& context);
 void UndoRegistryKey(const Record& record, const UndoContext& context);

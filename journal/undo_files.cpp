@@ -51,11 +51,28 @@ void UndoDirectory(const Record& record, const UndoContext&) {
   files::RemoveEmptyDirectory(record.Field(0));
 }
 
-void UndoTemporary(const Record& record, const UndoContext&) {
-  // A name of tallow's own making, random: nothing else can be there.
-  uint32_t attributes = files::ReadAttributes(record.Field(0));
-  if (attributes != files::kNoAttributes && !(attributes & files::kDirectory))
-    files::RemoveFile(record.Field(0));
+void UndoScratch(const Record& record, const UndoContext&) {
+  // A directory of tallow's own making, its name random: what it holds under tallow's own names
+  // are temporaries and backups of the run (the backups were put back by newer records).
+  char pattern[sys::kMaxPath];
+  size_t length = strlen(record.Field(0));
+  if (length + 7 >= sizeof pattern) return;
+  memcpy(pattern, record.Field(0), length);
+  memcpy(pattern + length, "\\~tlw*", 7);
+  files::FindEntry entry;
+  files::OwnedFind search(files::FindFirstEntry(pattern, &entry));
+  if (search) {
+    do {
+      char path[sys::kMaxPath];
+      if (entry.attributes & files::kDirectory || length + 1 + strlen(entry.name) >= sizeof path)
+        continue;
+      memcpy(path, pattern, length + 1);
+      strcpy(path + length + 1, entry.name);
+      files::RemoveFile(path);
+    } while (files::FindNextEntry(search.Get(), &entry));
+  }
+  search.Reset();
+  files::RemoveEmptyDirectory(record.Field(0));
 }
 
 void UndoNewFile(const Record& record, const UndoContext& context) {

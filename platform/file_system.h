@@ -82,9 +82,16 @@ enum class CopyOutcome {
   kDestinationRefused,  // it could not be created or written over
   kFailed,  // reading the source or writing the copy failed (a damaged medium, a full disk)
 };
+// The size and CRC-32 of what a copy wrote.
+struct CopySum {
+  uint32_t size;
+  uint32_t crc;
+};
 // Copies the rest of `source` into `destination`, which is created new or, with `overwrite`,
-// truncated. A copy that failed half way is left for the caller to remove.
-CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrite);
+// truncated; with `sum`, also sums what it wrote. A copy that failed half way is left for the
+// caller to remove.
+CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrite,
+                       CopySum* sum = nullptr);
 
 // CreateFileA with CREATE_NEW: a new, empty file. False when anything is there already (a file
 // of another program's is never opened) or it cannot be made.
@@ -107,8 +114,9 @@ bool DeleteAtRestart(const char* path);
 // reading and writing, others may read it; `createNew`: CREATE_NEW (false when anything is there),
 // otherwise OPEN_EXISTING. Null when it cannot be opened.
 FileHandle OpenForAppending(const char* path, bool createNew);
-// WriteFile of every byte at the end of the file; false when not all were written.
-bool AppendBytes(FileHandle file, const void* bytes, size_t size);
+// WriteFile of every byte at the file's position (a journal keeps it at the end: reading to the
+// end leaves it there); false when not all were written.
+bool WriteBytes(FileHandle file, const void* bytes, size_t size);
 // The file's size in bytes; false for a file of 4 GiB or more or when it cannot be asked.
 bool SizeOf(FileHandle file, uint32_t* size);
 // Moves the position to `offset` (reads go on from there).

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/checksum.h"
 #include "platform/host/file_attributes.h"
 #include "platform/host/file_objects.h"
 #include "platform/host/memory_file_system.h"
@@ -206,9 +207,19 @@ void CloseFile(FileHandle file) {
   delete file;
 }
 
-CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrite) {
-  if (host::internal::MemoryFilesOn())
-    return host::internal::CopyToMemory(source, destination, overwrite);
+CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrite, CopySum* sum) {
+  if (sum) *sum = CopySum{0, 0};
+  if (host::internal::MemoryFilesOn()) {
+    // A memory file is read whole at its opening: what the copy will write is what is left.
+    if (sum && source->fd < 0) {
+      size_t from = std::min(source->offset, source->bytes.size());
+      sum->size = static_cast<uint32_t>(source->bytes.size() - from);
+      sum->crc = sys::Crc32(0, source->bytes.data() + from, source->bytes.size() - from);
+    }
+    CopyOutcome outcome = host::internal::CopyToMemory(source, destination, overwrite);
+    if (sum && outcome != CopyOutcome::kCopied) *sum = CopySum{0, 0};
+    return outcome;
+  }
   Location to;
   if (!host::internal::Resolve(destination, &to) || to.name() == ".")
     return CopyOutcome::kDestinationRefused;
@@ -227,6 +238,10 @@ CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrit
     long got = ReadBytes(source, buffer, sizeof buffer);
     if (got < 0) outcome = CopyOutcome::kFailed;
     if (got <= 0) break;
+    if (sum) {
+      sum->size += static_cast<uint32_t>(got);
+      sum->crc = sys::Crc32(sum->crc, buffer, static_cast<size_t>(got));
+    }
     for (long done = 0; done < got && outcome == CopyOutcome::kCopied;) {
       ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
       if (put < 0 && errno == EINTR) continue;
@@ -352,8 +367,8 @@ FileHandle OpenForAppending(const char* path, bool createNew) {
   return file;
 }
 
-bool AppendBytes(FileHandle file, const void* bytes, size_t size) {
-  if (file->fd < 0 || lseek(file->fd, 0, SEEK_END) < 0) return false;
+bool WriteBytes(FileHandle file, const void* bytes, size_t size) {
+  if (file->fd < 0) return false;
   const char* next = static_cast<const char*>(bytes);
   while (size) {
     ssize_t put = write(file->fd, next, size);

@@ -4,6 +4,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "platform/checksum.h"
 #include "platform/tstring.h"
 #include "platform/win32/file_replace.h"
 
@@ -99,7 +100,7 @@ void CloseFile(FileHandle file) {
   if (file) CloseHandle(ToFile(file));
 }
 
-CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrite) {
+CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrite, CopySum* sum) {
   HANDLE out = CreateFileA(destination, GENERIC_WRITE, 0, nullptr,
                            overwrite ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) {
@@ -109,6 +110,7 @@ CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrit
                : CopyOutcome::kDestinationRefused;
   }
   CopyOutcome outcome = CopyOutcome::kCopied;
+  if (sum) *sum = CopySum{0, 0};
   // One buffer for every copy, taken at the first and kept: a block this size fresh from the heap
   // for each file comes as new pages on some systems (Wine maps it anew), and faulting them in
   // cost as much as the copy itself. Not a static array, which would add its size to the file.
@@ -120,6 +122,10 @@ CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrit
     if (!ReadFile(ToFile(source), buffer, kCopyBlock, &got, nullptr))
       outcome = CopyOutcome::kFailed;
     if (got == 0) break;
+    if (sum) {
+      sum->size += got;
+      sum->crc = sys::Crc32(sum->crc, buffer, got);
+    }
     DWORD put = 0;
     if (!WriteFile(out, buffer, got, &put, nullptr) || put != got) outcome = CopyOutcome::kFailed;
   }
@@ -187,8 +193,7 @@ FileHandle OpenForAppending(const char* path, bool createNew) {
   return file == INVALID_HANDLE_VALUE ? nullptr : reinterpret_cast<FileHandle>(file);
 }
 
-bool AppendBytes(FileHandle file, const void* bytes, size_t size) {
-  if (SetFilePointer(ToFile(file), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER) return false;
+bool WriteBytes(FileHandle file, const void* bytes, size_t size) {
   DWORD put = 0;
   return WriteFile(ToFile(file), bytes, static_cast<DWORD>(size), &put, nullptr) && put == size;
 }

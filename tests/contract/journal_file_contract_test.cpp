@@ -18,7 +18,7 @@ std::string ReadRest(FileHandle file) {
   return text;
 }
 
-TEST(JournalFileContract, AppendsReadsBackFromAPositionAndCuts) {
+TEST(JournalFileContract, WritesReadsBackFromAPositionAndCuts) {
   contract::Scratch scratch;
   ASSERT_FALSE(scratch.path().empty());
   std::string path = scratch.File("journal.ini");
@@ -26,25 +26,26 @@ TEST(JournalFileContract, AppendsReadsBackFromAPositionAndCuts) {
   ASSERT_NE(file, nullptr);
   // A second creation fails: something is there now.
   EXPECT_EQ(files::OpenForAppending(path.c_str(), true), nullptr);
-  EXPECT_TRUE(files::AppendBytes(file, "first\r\n", 7));
-  EXPECT_TRUE(files::AppendBytes(file, "second\r\n", 8));
+  EXPECT_TRUE(files::WriteBytes(file, "first\r\n", 7));
+  EXPECT_TRUE(files::WriteBytes(file, "second\r\n", 8));
   uint32_t size = 0;
   ASSERT_TRUE(files::SizeOf(file, &size));
   EXPECT_EQ(size, 15u);
   ASSERT_TRUE(files::SeekTo(file, 7));
   EXPECT_EQ(ReadRest(file), "second\r\n");
-  // Appending goes to the end wherever the last read left the position.
-  ASSERT_TRUE(files::SeekTo(file, 0));
-  EXPECT_TRUE(files::AppendBytes(file, "third", 5));
+  // A read to the end leaves the position there, where the next write goes.
+  EXPECT_TRUE(files::WriteBytes(file, "third", 5));
   ASSERT_TRUE(files::TruncateAt(file, 7));
+  EXPECT_TRUE(files::WriteBytes(file, "+", 1));
   files::CloseFile(file);
-  EXPECT_EQ(contract::ReadBytes(path), "first\r\n");
+  EXPECT_EQ(contract::ReadBytes(path), "first\r\n+");
 
   file = files::OpenForAppending(path.c_str(), false);
   ASSERT_NE(file, nullptr);
-  EXPECT_TRUE(files::AppendBytes(file, "again", 5));
+  EXPECT_EQ(ReadRest(file), "first\r\n+");
+  EXPECT_TRUE(files::WriteBytes(file, "again", 5));
   files::CloseFile(file);
-  EXPECT_EQ(contract::ReadBytes(path), "first\r\nagain");
+  EXPECT_EQ(contract::ReadBytes(path), "first\r\n+again");
   EXPECT_EQ(files::OpenForAppending(scratch.File("missing.ini").c_str(), false), nullptr);
 }
 
