@@ -9,6 +9,7 @@
 #include "check/sections.h"
 #include "journal/record_format.h"
 #include "notation/reg_path.h"
+#include "platform/checksum.h"
 
 namespace check {
 namespace {
@@ -38,7 +39,8 @@ const std::vector<Kind>& Kinds() {
   static const std::vector<Kind> kinds = {
       {"run", "date and time", {Field::kText}},
       {"dir", "path", {Field::kPath}},
-      {"tmp", "path", {Field::kPath}},
+      {"scratch", "path", {Field::kPath}},
+      {"void", "path", {Field::kPath}},
       {"file", "path, size, CRC", {Field::kPath, Field::kDecimal, Field::kCrc}},
       {"replace",
        "path, backup path, size, CRC",
@@ -142,7 +144,7 @@ std::string WhyNoRecord(const std::string& line) {
   if (!hasCrc) return "it does not end in \"|\" and an 8-digit CRC";
   uint32_t stated = 0;
   journal::ParseHex32(line.substr(length - 8).c_str(), &stated);
-  if (stated != journal::Crc32(0, line.data(), length - 9))
+  if (stated != sys::Crc32(0, line.data(), length - 9))
     return "its CRC does not match its text: it was changed after it was written";
   size_t equals = line.find('=');
   if (equals == 0 || equals >= length - 9) return "it has no kind before an \"=\"";

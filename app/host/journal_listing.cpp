@@ -53,7 +53,8 @@ std::string Describe(const journal::Record& record) {
   std::string path = Field(record, 0);
   if (kind == "run") return "run began: " + path;
   if (kind == "dir") return "directory created: " + path;
-  if (kind == "tmp") return "temporary file: " + path;
+  if (kind == "scratch") return "scratch directory made: " + path;
+  if (kind == "void") return "file not put in place (one was there): " + path;
   if (kind == "file")
     return "file created: " + path + " (" + Field(record, 1) + " bytes, CRC " + Field(record, 2) +
            ")";

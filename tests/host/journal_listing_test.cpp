@@ -20,15 +20,17 @@ struct ListedRecord {
 const ListedRecord kListed[] = {
     {"run", {"2026-12-18 02:00:00"}, "run began: 2026-12-18 02:00:00"},
     {"dir", {"C:\\Example"}, "directory created: C:\\Example"},
-    {"tmp",
+    {"scratch",
      {"C:\\Example\\~tlw0123456789abcdef.tmp"},
-     "temporary file: C:\\Example\\~tlw0123456789abcdef.tmp"},
+     "scratch directory made: C:\\Example\\~tlw0123456789abcdef.tmp"},
+    {"void", {"C:\\Example\\x.dll"}, "file not put in place (one was there): C:\\Example\\x.dll"},
     {"file",
      {"C:\\Example\\a|b.txt", "12", "0A0B0C0D"},
      "file created: C:\\Example\\a|b.txt (12 bytes, CRC 0A0B0C0D)"},
     {"replace",
-     {"C:\\Example\\x.dll", "C:\\Example\\~tlw1.tmp", "4", "DEADBEEF"},
-     "file replaced: C:\\Example\\x.dll (old one kept as C:\\Example\\~tlw1.tmp; new one 4 bytes, "
+     {"C:\\Example\\x.dll", "C:\\Example\\~tlw1.tmp\\~tlw2.bak", "4", "DEADBEEF"},
+     "file replaced: C:\\Example\\x.dll (old one kept as C:\\Example\\~tlw1.tmp\\~tlw2.bak; new "
+     "one 4 bytes, "
      "CRC DEADBEEF)"},
     {"key",
      {"LOCAL_MACHINE\\Software\\Example"},
