@@ -1,5 +1,7 @@
 #include "actions/fonts.h"
 
+#include "journal/journal.h"
+#include "journal/registry_records.h"
 #include "notation/reg_path.h"
 #include "platform/fonts.h"
 #include "platform/registry.h"
@@ -10,6 +12,10 @@
 int CommandAddFont(const char* displayName, const char* file) {
   TString expanded(file);
   if (ExpandFull(expanded) != 0) return 1;
+  if (journal::Active()) {
+    const char* fields[] = {expanded.c_str()};
+    if (!journal::Append("font", fields, 1)) return 1;
+  }
   if (fonts::Add(expanded.c_str()) == 0) return 0;
   TString valuePath("LOCAL_MACHINE\\");
   valuePath.append(FontsKey);
@@ -20,7 +26,7 @@ int CommandAddFont(const char* displayName, const char* file) {
   TString data(expanded.c_str()[0] == '#' ? "#" : "");
   data.append(expanded);
   // A font that is loaded but not recorded is still announced.
-  SetRegValue(valuePath.c_str(), data.c_str());
+  journal::SetRegValueJournaled(valuePath.c_str(), data.c_str());
   fonts::BroadcastChange();
   return 0;
 }

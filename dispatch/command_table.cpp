@@ -10,6 +10,7 @@
 #include "actions/shortcuts.h"
 #include "actions/system_commands.h"
 #include "dialogs/dialog_command.h"
+#include "journal/registry_records.h"
 #include "journal/undo.h"
 #include "platform/tstring.h"
 #include "platform/window_control.h"
@@ -126,6 +127,9 @@ const CommandRow kCommandTable[] = {
      E::kUnused, E::kUnused, S::kNone},
     {"undo", W, Command::kUndo, [](const CommandCall& c) { return journal::CommandUndo(c.value); },
      E::kUnused, E::kAsWritten, S::kJournalRecords},
+    {"shared", W, Command::kShared,
+     [](const CommandCall& c) { return journal::CommandShared(c.value); }, E::kUnused, E::kFull,
+     S::kNone},
 };
 
 constexpr size_t kRowCount = sizeof kCommandTable / sizeof kCommandTable[0];

@@ -44,6 +44,7 @@ enum class Command {
   kJournal,
   kRollback,
   kUndo,
+  kShared,
 };
 
 // How a key test compares: a word over its own length without regard to ASCII case, or a sign

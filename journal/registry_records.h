@@ -16,6 +16,10 @@ bool RecordValueWrite(reg::Key key, const char* keyPath, const char* name, const
 // Before writing `entry` of `section` in the profile file `file` (null or empty: WIN.INI).
 bool RecordProfileWrite(const char* file, const char* section, const char* entry, const char* text);
 
+// Writes `text` (number notation) at the value path as SetRegValue does, after its "value"
+// record when the journal is on; 1 when the record could not be written (nothing is written).
+int SetRegValueJournaled(const char* valuePath, const char* text);
+
 // "shared": counts an installed file in the system's shared-file counts, journaled.
 int CommandShared(const char* value);
 

@@ -18,8 +18,12 @@ struct KindUndo {
 };
 
 const KindUndo kUndoTable[] = {
-    {"dir", UndoDirectory},        {"scratch", UndoScratch}, {"file", UndoNewFile},
-    {"replace", UndoReplacedFile}, {"group", UndoGroup},     {"item", UndoGroupItem},
+    {"dir", UndoDirectory},     {"scratch", UndoScratch},
+    {"file", UndoNewFile},      {"replace", UndoReplacedFile},
+    {"group", UndoGroup},       {"item", UndoGroupItem},
+    {"key", UndoRegistryKey},   {"value", UndoRegistryValue},
+    {"ini", UndoProfileEntry},  {"font", UndoFont},
+    {"shared", UndoSharedFile},
 };
 
 bool SamePath(const char* a, const char* b) {

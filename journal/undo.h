@@ -15,6 +15,8 @@ class UndoContext {
   UndoContext(const Record* records, size_t count) : records_(records), count_(count) {}
   // Whether any record of `kind` has `path` as its first field (letter case ignored).
   bool Names(const char* kind, const char* path) const;
+  // The newest record of `kind` whose first field is `path` (letter case ignored), or null.
+  const Record* Find(const char* kind, const char* path) const;
 
  private:
   const Record* records_;

@@ -19,15 +19,6 @@ const RootWord kRootWords[] = {
     {"USERS", reg::kUsers},
 };
 
-// Splits a value path at its last backslash into the key's path and the value name.
-bool SplitValuePath(const char* valuePath, TString* keyPath, const char** valueName) {
-  const char* last = strrchr(valuePath, '\\');
-  if (!last) return false;
-  keyPath->assign(valuePath, static_cast<size_t>(last - valuePath));
-  *valueName = last + 1;
-  return true;
-}
-
 bool IsBlank(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -41,6 +32,14 @@ bool IsEmptyKey(reg::Key key) {
 }
 
 }  // namespace
+
+bool SplitValuePath(const char* valuePath, TString* keyPath, const char** valueName) {
+  const char* last = strrchr(valuePath, '\\');
+  if (!last) return false;
+  keyPath->assign(valuePath, static_cast<size_t>(last - valuePath));
+  *valueName = last + 1;
+  return true;
+}
 
 const char* RegRootWordAt(size_t index) {
   return index < sizeof kRootWords / sizeof kRootWords[0] ? kRootWords[index].word : nullptr;
@@ -91,20 +90,27 @@ unsigned ParseRegNumber(const char* text) {
   return negative ? 0u - value : value;
 }
 
-int WriteRegValue(reg::Key key, const char* name, const char* text) {
-  long result;
+RegValueData EncodeRegValue(const char* text) {
+  RegValueData value{};
   if (text[0] == '#' && text[1] != '#') {
     unsigned number = ParseRegNumber(text + 1);
     // Stored least significant byte first, whatever the host's byte order.
-    unsigned char bytes[4] = {
-        static_cast<unsigned char>(number), static_cast<unsigned char>(number >> 8),
-        static_cast<unsigned char>(number >> 16), static_cast<unsigned char>(number >> 24)};
-    result = reg::SetValue(key, name, reg::kTypeDword, bytes, sizeof bytes);
-  } else {
-    if (text[0] == '#') ++text;
-    result = reg::SetValue(key, name, reg::kTypeSz, text, static_cast<uint32_t>(strlen(text) + 1));
+    value.type = reg::kTypeDword;
+    value.size = sizeof value.number;
+    for (size_t i = 0; i < sizeof value.number; ++i)
+      value.number[i] = static_cast<unsigned char>(number >> (8 * i));
+    return value;
   }
-  return result == reg::kSuccess ? 0 : 1;
+  if (text[0] == '#') ++text;
+  value.type = reg::kTypeSz;
+  value.text = text;
+  value.size = static_cast<uint32_t>(strlen(text) + 1);
+  return value;
+}
+
+int WriteRegValue(reg::Key key, const char* name, const char* text) {
+  RegValueData value = EncodeRegValue(text);
+  return reg::SetValue(key, name, value.type, value.bytes(), value.size) == reg::kSuccess ? 0 : 1;
 }
 
 int SetRegValue(const char* valuePath, const char* text) {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "platform/registry.h"
+#include "platform/tstring.h"
 
 // Name buffers of the key walks, and the buffer every reader of a value gives.
 constexpr size_t kRegNameSize = 128;
@@ -17,8 +19,23 @@ int ParseRegRoot(const char* path, reg::Key* root, const char** subkey);
 // empty subkey hands back the root itself. The caller closes the key.
 int OpenRegKey(const char* path, reg::Key* key);
 int CreateRegKey(const char* path, reg::Key* key);
+// What a text in number notation stores: "#n" (not "##") a DWORD, least significant byte
+// first; anything else a REG_SZ with its terminating zero, one leading "#" dropped.
+struct RegValueData {
+  uint32_t type;
+  uint32_t size;
+  unsigned char number[4];
+  const char* text;
+  const void* bytes() const {
+    return type == reg::kTypeDword ? static_cast<const void*>(number) : text;
+  }
+};
+RegValueData EncodeRegValue(const char* text);
 // Writes a text in number notation under `name` (null or empty: the unnamed value).
 int WriteRegValue(reg::Key key, const char* name, const char* text);
+// Splits a value path at its last backslash into the key's path and the value name; false
+// when it has no backslash.
+bool SplitValuePath(const char* valuePath, TString* keyPath, const char** valueName);
 // Writes into an existing key named by a value path; the key is not created.
 int SetRegValue(const char* valuePath, const char* text);
 // Reads a value as text: a DWORD as "#" and its signed decimal, other types as stored. The

@@ -15,7 +15,9 @@ namespace profile {
 
 // GetPrivateProfileStringA with the default "". The count it returns is not meaningful.
 void GetString(const char* section, const char* key, char* buffer, size_t size, const char* file);
-// WritePrivateProfileStringA: creates file, section and entry as needed; true on success.
+// WritePrivateProfileStringA: creates file, section and entry as needed; a null value deletes
+// the entry and a null key the whole section (deleting nothing that is there succeeds). True on
+// success.
 bool WriteString(const char* section, const char* key, const char* value, const char* file);
 // GetProfileStringA / WriteProfileStringA: the same on the system profile WIN.INI.
 void GetSystemString(const char* section, const char* key, char* buffer, size_t size);

@@ -1,5 +1,6 @@
 #include <string.h>
 
+#include "journal/registry_records.h"
 #include "platform/profile.h"
 #include "registry/sections.h"
 #include "script/expansion.h"
@@ -33,8 +34,8 @@ int ApplyIniEntry(const char* key, const char* value, NoContext&) {
   if (ExpandVars(name) != 0) return 1;
   TString text(value);
   if (ExpandVars(text) != 0) return 1;
-  return profile::WriteString(IniTargetSection.c_str(), name.c_str(), text.c_str(),
-                              IniTargetFile.c_str())
-             ? 0
-             : 1;
+  const char* file = IniTargetFile.c_str();
+  const char* section = IniTargetSection.c_str();
+  if (!journal::RecordProfileWrite(file, section, name.c_str(), text.c_str())) return 1;
+  return profile::WriteString(section, name.c_str(), text.c_str(), file) ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "registry/profile_write.h"
 
+#include "journal/registry_records.h"
 #include "platform/profile.h"
 #include "platform/tstring.h"
 #include "script/expansion.h"
@@ -12,7 +13,12 @@ int CommandWriteProfileEntry(const char* target, const char* value) {
     return 1;
   const char* section = parts.section.c_str();
   const char* entry = parts.entry.c_str();
-  if (parts.file.empty()) return profile::WriteSystemString(section, entry, text.c_str()) ? 0 : 1;
+  if (parts.file.empty()) {
+    if (!journal::RecordProfileWrite(nullptr, section, entry, text.c_str())) return 1;
+    return profile::WriteSystemString(section, entry, text.c_str()) ? 0 : 1;
+  }
   if (ExpandFull(parts.file) != 0) return 1;
-  return profile::WriteString(section, entry, text.c_str(), parts.file.c_str()) ? 0 : 1;
+  const char* file = parts.file.c_str();
+  if (!journal::RecordProfileWrite(file, section, entry, text.c_str())) return 1;
+  return profile::WriteString(section, entry, text.c_str(), file) ? 0 : 1;
 }

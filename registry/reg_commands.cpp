@@ -1,7 +1,9 @@
 #include "registry/reg_commands.h"
 
-#include "platform/tstring.h"
+#include "journal/journal.h"
+#include "journal/registry_records.h"
 #include "notation/reg_path.h"
+#include "platform/tstring.h"
 #include "script/expansion.h"
 
 int CommandSetRegValue(const char* valuePath, const char* value) {
@@ -9,12 +11,14 @@ int CommandSetRegValue(const char* valuePath, const char* value) {
   if (ExpandRefs(path) != 0) return 1;
   TString text(value);
   if (ExpandRefs(text) != 0) return 1;
+  if (journal::Active()) return journal::SetRegValueJournaled(path.c_str(), text.c_str());
   return SetRegValue(path.c_str(), text.c_str());
 }
 
 int CommandRegAddKey(const char* value) {
   TString path(value);
   if (ExpandRefs(path) != 0) return 1;
+  if (!journal::RecordKeyCreation(path.c_str())) return 1;
   reg::OwnedKey key;
   return CreateRegKey(path.c_str(), key.Out()) != 0 ? 1 : 0;
 }

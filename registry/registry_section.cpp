@@ -1,8 +1,9 @@
 #include <string.h>
 
+#include "journal/registry_records.h"
+#include "notation/reg_path.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
-#include "notation/reg_path.h"
 #include "registry/sections.h"
 #include "script/expansion.h"
 #include "script/section_runner.h"
@@ -22,13 +23,14 @@ int ApplyRegistrySection(const char* scriptFile, const char* section) {
   profile::GetString(section, kKeyEntry, keyEntry, sizeof keyEntry, scriptFile);
   TString path(keyEntry);
   if (ExpandVars(path) != 0) return 1;
+  if (!journal::RecordKeyCreation(path.c_str())) return 1;
   reg::OwnedKey key;
   if (CreateRegKey(path.c_str(), key.Out()) != 0) return 1;
-  reg::Key target = key.Get();
+  RegistryTarget target{key.Get(), path.c_str()};
   return ForEachEntry(scriptFile, section, target, ApplyRegistryEntry);
 }
 
-int ApplyRegistryEntry(const char* key, const char* value, reg::Key& target) {
+int ApplyRegistryEntry(const char* key, const char* value, RegistryTarget& target) {
   TString name(key);
   if (ExpandVars(name) != 0) return 1;
   TString text(value);
@@ -36,11 +38,13 @@ int ApplyRegistryEntry(const char* key, const char* value, reg::Key& target) {
 
   // Tested first, so "deleteKey" deletes rather than being skipped as the fixed "key".
   if (StartsWithNoCase(key, kDeletePrefix, kDeletePrefixLength))
-    return reg::DeleteValue(target, text.c_str()) == reg::kSuccess ? 0 : 1;
+    return reg::DeleteValue(target.key, text.c_str()) == reg::kSuccess ? 0 : 1;
   // The fixed keys are matched exactly: "Key" or "DEFAULT" are ordinary value names.
   if (strcmp(key, kRootEntry) == 0 || strcmp(key, kKeyEntry) == 0) return 0;
   const char* valueName = strcmp(key, kDefaultEntry) == 0 ? nullptr : name.c_str();
+  // A value the journal could not record is not written, and the section stops there.
+  if (!journal::RecordValueWrite(target.key, target.path, valueName, text.c_str())) return 1;
   // A refused write loses that one value; the rest of the section still applies.
-  WriteRegValue(target, valueName, text.c_str());
+  WriteRegValue(target.key, valueName, text.c_str());
   return 0;
 }

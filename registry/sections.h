@@ -14,8 +14,13 @@ constexpr size_t kIniTargetSize = 64;
 // Creates (or opens) the key named by the section's "key" entry and applies every entry to it.
 // 1 when the key cannot be named or created; otherwise the status of the walk.
 int ApplyRegistrySection(const char* scriptFile, const char* section);
+// The key a registry section writes into: open, and its path as the section named it.
+struct RegistryTarget {
+  reg::Key key;
+  const char* path;
+};
 // Entry handler of a registry section, writing into the section's open key.
-int ApplyRegistryEntry(const char* key, const char* value, reg::Key& target);
+int ApplyRegistryEntry(const char* key, const char* value, RegistryTarget& target);
 
 // Sets the targets from the section's "inifile" and "section" entries and writes every other
 // entry there. 1 when a target cannot be expanded; otherwise the status of the walk.

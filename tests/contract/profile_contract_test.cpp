@@ -224,6 +224,7 @@ TEST_F(ProfileContract, WritesChangeOnlyTheLinesTheyTouch) {
       {"null value deletes entry", "[s]\nk=1\nj=2\n", "s", "k", nullptr, "[s]\nj=2\n"},
       {"null key deletes section", "[a]\nx=1\n[b]\ny=2\n", "a", nullptr, nullptr, "[b]\ny=2\n"},
       {"deleting nothing", "[a]\nx=1\n", "a", "missing", nullptr, "[a]\nx=1\n"},
+      {"deleting the only section leaves no line", "[a]\r\nx=1\r\n", "a", nullptr, nullptr, ""},
   };
   for (const Case& c : cases) {
     contract::RemoveFile(file_);

@@ -46,6 +46,8 @@ TEST(CommandTable, EveryRowMatchesItsWordOrSign) {
       {"title", Command::kTitle},
       {"run", Command::kRun},
       {"start", Command::kStart},
+      {"shared", Command::kShared},
+      {"Shared2", Command::kShared},
   };
   for (const KeyCase& c : cases) EXPECT_EQ(MatchCommand(c.key), c.expected) << c.key;
 }
