@@ -37,7 +37,7 @@ struct TemplateUse {
 
 // An entry of a journal command, judged with the others once the script is read.
 struct JournalUse {
-  enum Kind { kJournal, kRollback } kind;
+  enum Kind { kJournal, kRollback, kShared } kind;
   int line;
   std::string value;  // "journal": the path as written
 };

@@ -1,5 +1,5 @@
 // The commands of the install journal: what a "journal" path must look like to become a file,
-// and "rollback", which does nothing without one.
+// and the commands that do nothing, or something that nothing takes back, without one.
 #include "check/journal_use.h"
 
 #include <ctype.h>
@@ -94,6 +94,10 @@ void CheckJournalUses(Context& context) {
       context.report.Warning(use.line,
                              "\"rollback\" without any \"journal\" in the script "
                              "does nothing: a failed run is not taken back");
+    if (use.kind == JournalUse::kShared)
+      context.report.Warning(use.line,
+                             "\"shared\" without any \"journal\" in the script counts "
+                             "the file for good: no uninstall takes the count back");
   }
 }
 

@@ -1,5 +1,5 @@
 // The checks of the install journal's commands across the script: "journal" paths, and
-// "rollback" in a script that keeps no journal.
+// "rollback" or "shared" in a script that keeps no journal.
 #pragma once
 
 #include <string>
@@ -11,7 +11,7 @@ namespace check {
 
 // A "journal" value as written: one that can never name a file is an error.
 void CheckJournalPath(Context& context, const std::string& value, const TextSite& site);
-// A "rollback" entry, judged once the whole script is read.
+// A "rollback" or "shared" entry, judged once the whole script is read.
 void NoteJournalCommand(Context& context, JournalUse::Kind kind, int line);
 // Once every procedure is checked: what the journal commands do together.
 void CheckJournalUses(Context& context);

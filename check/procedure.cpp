@@ -193,6 +193,9 @@ void CheckCommand(Context& context, const Section& section, const Entry& entry, 
     case Command::kRollback:
       NoteJournalCommand(context, JournalUse::kRollback, line);
       break;
+    case Command::kShared:
+      NoteJournalCommand(context, JournalUse::kShared, line);
+      break;
     case Command::kSetRegValue:
       CheckRegistryPath(context, operand, true, keySite);
       break;
