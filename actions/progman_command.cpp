@@ -12,74 +12,53 @@
 namespace {
 
 // The shell's Programs folders, the user's and everyone's: a group is a folder in one of them.
-constexpr int kProgramsFolder = 0x02;
-constexpr int kCommonProgramsFolder = 0x17;
+constexpr int kProgramFolders[] = {0x02, 0x17};
 
 // The group that AddItem adds to: the last one created or shown in this run.
-TString CurrentGroup;
+char CurrentGroup[sys::kMaxPath];
 
-// Argument `index` of a manager command, blanks and one pair of quotes around it taken off.
-TString Argument(const char* arguments, int index) {
-  const char* start = arguments;
-  for (int i = 0; i < index; ++i) {
-    start = strchr(start, ',');
-    if (!start) return TString();
-    ++start;
+// Argument `index` of a manager command into `out`, blanks and quotes around it taken off.
+void Argument(const char* arguments, int index, char* out) {
+  for (; index > 0 && arguments; --index) {
+    arguments = strchr(arguments, ',');
+    if (arguments) ++arguments;
   }
-  const char* end = strchr(start, ',');
-  if (!end) end = start + strlen(start);
-  while (start < end && *start == ' ') ++start;
-  while (end > start && end[-1] == ' ') --end;
-  if (end - start >= 2 && *start == '"' && end[-1] == '"') {
-    ++start;
-    --end;
+  out[0] = '\0';
+  if (!arguments) return;
+  while (*arguments == ' ' || *arguments == '"') ++arguments;
+  size_t length = strcspn(arguments, ",");
+  while (length && (arguments[length - 1] == ' ' || arguments[length - 1] == '"')) --length;
+  if (length >= sys::kMaxPath) length = sys::kMaxPath - 1;
+  memcpy(out, arguments, length);
+  out[length] = '\0';
+}
+
+// Only a group this run made new is ever taken back: one whose folder is in neither Programs
+// folder, and only where that can be told.
+bool IsNewGroup(const char* group) {
+  for (int csidl : kProgramFolders) {
+    char path[sys::kMaxPath];
+    if (sys::GetSpecialFolder(csidl, path) != 0) return false;
+    size_t length = strlen(path);
+    if (length + 1 + strlen(group) >= sizeof path) return false;
+    path[length] = '\\';
+    strcpy(path + length + 1, group);
+    if (files::ReadAttributes(path) != files::kNoAttributes) return false;
   }
-  return TString(start, static_cast<size_t>(end - start));
+  return group[0] != '\0';
 }
 
-bool GroupFolderExists(int csidl, const TString& group) {
-  char folder[sys::kMaxPath];
-  if (sys::GetSpecialFolder(csidl, folder) != 0) return false;
-  TString path(folder);
-  path.append('\\');
-  path.append(group);
-  uint32_t attributes = files::ReadAttributes(path.c_str());
-  return attributes != files::kNoAttributes && (attributes & files::kDirectory);
-}
-
-// Only a group this run made new is ever taken back: where that cannot be told (no Programs
-// folder to look in), it is not recorded.
-bool RecordGroup(const TString& group) {
-  char folder[sys::kMaxPath];
-  if (group.empty() || sys::GetSpecialFolder(kProgramsFolder, folder) != 0) return true;
-  if (GroupFolderExists(kProgramsFolder, group) || GroupFolderExists(kCommonProgramsFolder, group))
-    return true;
-  const char* fields[] = {group.c_str()};
-  return journal::Append("group", fields, 1);
-}
-
-// An item's name, given or, as the manager makes it, the program's file name without extension.
-TString ItemName(const char* arguments) {
-  TString name = Argument(arguments, 1);
-  if (!name.empty()) return name;
-  TString program = Argument(arguments, 0);
-  size_t slash = program.rfind('\\');
-  TString file = slash == TString::npos ? program : program.substr(slash + 1);
-  size_t dot = file.rfind('.');
-  return dot == TString::npos ? file : file.substr(0, dot);
-}
-
-bool Record(const TString& command, const char* arguments) {
-  bool create = StartsWithNoCase(command.c_str(), "CreateGroup", 12);
-  bool show = StartsWithNoCase(command.c_str(), "ShowGroup", 10);
-  if (create || show) CurrentGroup = Argument(arguments, 0);
-  if (create) return RecordGroup(CurrentGroup);
-  if (StartsWithNoCase(command.c_str(), "AddItem", 8) && !CurrentGroup.empty()) {
-    TString name = ItemName(arguments);
-    const char* fields[] = {CurrentGroup.c_str(), name.c_str()};
-    return journal::Append("item", fields, 2);
-  }
-  return true;
+bool Record(const char* command, const char* arguments) {
+  bool create = EqualsNoCase(command, "CreateGroup");
+  if (create || EqualsNoCase(command, "ShowGroup")) Argument(arguments, 0, CurrentGroup);
+  const char* fields[] = {CurrentGroup, nullptr};
+  if (create) return !IsNewGroup(CurrentGroup) || journal::Append("group", fields, 1);
+  if (!EqualsNoCase(command, "AddItem") || !CurrentGroup[0]) return true;
+  // An item without a name is named by the manager, not by the script: it goes with its group.
+  char name[sys::kMaxPath];
+  Argument(arguments, 1, name);
+  fields[1] = name;
+  return !name[0] || journal::Append("item", fields, 2);
 }
 
 }  // namespace
@@ -90,7 +69,7 @@ int CommandProgman(const char* operand, const char* arguments) {
   TString command(operand, length);
   TString expanded(arguments);
   if (ExpandRefs(expanded) != 0) return 1;
-  if (journal::Active() && !Record(command, expanded.c_str())) return 1;
+  if (journal::Active() && !Record(command.c_str(), expanded.c_str())) return 1;
   // A missing manager, a refused command or a lost conversation are all silent.
   progman::Execute(command.c_str(), expanded.c_str());
   return 0;

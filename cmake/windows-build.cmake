@@ -6,7 +6,9 @@
 # per function is aligned to 4 bytes, and that padding cost more than the few functions nothing
 # calls; a section per object made mingw's GCC write every zero-initialised global into the file
 # (.data$name) instead of giving it room in .bss.
-target_compile_options(tallow_core PRIVATE -Os -fno-function-sections -fno-data-sections -fno-rtti
+# -Oz: what takes fewer bytes wins over what runs faster; the time of an install goes to the
+# system's file calls, not to this code.
+target_compile_options(tallow_core PRIVATE -Oz -fno-function-sections -fno-data-sections -fno-rtti
   -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
 # Windows keeps the i686 stack aligned to 4 bytes only; code that assumed 16 (the compiler's
 # default) padded its frames for nothing.

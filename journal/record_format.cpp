@@ -124,6 +124,26 @@ bool ParseHexBytes(const char* text, TString* bytes) {
   return true;
 }
 
+Record* ParseRecords(const char* text, size_t size, size_t offset, size_t* count) {
+  size_t lines = 0;
+  for (size_t i = offset; i < size; ++i)
+    if (text[i] == '\n') ++lines;
+  *count = 0;
+  if (lines == 0) return nullptr;
+  Record* records = new Record[lines];
+  for (size_t i = offset, start = offset; i < size; ++i) {
+    if (text[i] != '\n') continue;
+    if (ParseRecord(text + start, i - start, &records[*count])) ++*count;
+    start = i + 1;
+  }
+  return records;
+}
+
+bool IsJournalText(const char* text, size_t size) {
+  size_t length = strlen(kSignature);
+  return size >= length && memcmp(text, kSignature, length) == 0;
+}
+
 TString FormatRecord(const char* kind, const char* const* fields, size_t count) {
   TString line(kind);
   line.append('=');

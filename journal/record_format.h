@@ -33,6 +33,12 @@ struct Record {
   uint32_t start[kMaxFields];
 };
 
+// The whole record lines of `text` from `offset` on, oldest first, in an array of new[] (null
+// when there are none). A last line without its end is what a killed run leaves: never a record.
+Record* ParseRecords(const char* text, size_t size, size_t offset, size_t* count);
+// Whether a file's text begins with the journal's signature.
+bool IsJournalText(const char* text, size_t size);
+
 // Parses one line (without its line break). False for a torn or foreign line: no "=", a CRC
 // that does not match, a bad escape, too many fields.
 bool ParseRecord(const char* line, size_t length, Record* record);

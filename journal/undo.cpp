@@ -26,29 +26,6 @@ const KindUndo kUndoTable[] = {
     {"shared", UndoSharedFile},
 };
 
-bool SamePath(const char* a, const char* b) {
-  size_t length = strlen(a);
-  return length == strlen(b) && StartsWithNoCase(a, b, length);
-}
-
-// The whole record lines of `text` from `offset` on, oldest first.
-Record* ParseRecords(const char* text, size_t size, size_t offset, size_t* count) {
-  size_t lines = 0;
-  for (size_t i = offset; i < size; ++i)
-    if (text[i] == '\n') ++lines;
-  *count = 0;
-  if (lines == 0) return nullptr;
-  Record* records = new Record[lines];
-  size_t start = offset;
-  for (size_t i = offset; i < size; ++i) {
-    if (text[i] != '\n') continue;
-    if (ParseRecord(text + start, i - start, &records[*count])) ++*count;
-    start = i + 1;
-  }
-  // A last line without its end is what a killed run leaves: never taken as a record.
-  return records;
-}
-
 // The byte range of the lines of section `name`, as the journal writes it: from after its
 // header line "[name]" to the next line that begins with "[".
 bool FindSection(const TString& text, const char* name, size_t* begin, size_t* end) {
@@ -83,12 +60,6 @@ void RemoveRunningScript(void* context) {
 
 }  // namespace
 
-bool UndoContext::Names(const char* kind, const char* path) const {
-  for (size_t i = 0; i < count_; ++i)
-    if (records_[i].kind == kind && SamePath(records_[i].Field(0), path)) return true;
-  return false;
-}
-
 UndoHandler UndoFor(const char* kind) {
   for (const KindUndo& row : kUndoTable)
     if (strcmp(row.kind, kind) == 0) return row.undo;
@@ -102,15 +73,12 @@ void NoteLeft(const char* why, const char* path) {
   TranscriptNote(note.c_str());
 }
 
-void UndoJournalText(const char* text, size_t size, size_t offset, AfterRecords beforeDirectories,
-                     void* context) {
-  size_t count = 0;
-  Record* records = ParseRecords(text, size, offset, &count);
+void UndoRecords(Record* records, size_t count, AfterRecords beforeDirectories, void* context) {
   // A "void" record says the "file" record of its path just before it was not carried out.
   for (size_t i = 0; i < count; ++i) {
     if (!(records[i].kind == "void")) continue;
     for (size_t j = i; j-- > 0;) {
-      if (records[j].kind == "file" && SamePath(records[j].Field(0), records[i].Field(0))) {
+      if (records[j].kind == "file" && EqualsNoCase(records[j].Field(0), records[i].Field(0))) {
         records[j].kind.clear();
         break;
       }
@@ -124,7 +92,6 @@ void UndoJournalText(const char* text, size_t size, size_t offset, AfterRecords 
   beforeDirectories(context);
   for (size_t i = count; i-- > 0;)
     if (records[i].kind == "dir") files::RemoveEmptyDirectory(records[i].Field(0));
-  delete[] records;
 }
 
 int CommandUndo(const char* section) {
@@ -136,10 +103,11 @@ int CommandUndo(const char* section) {
     return 0;
   // Closed before the undo: Windows deletes no file that is open, and the script goes at its end.
   script.Reset();
-  size_t signature = strlen(kSignature);
-  ScriptRemoval removal{text.size() >= signature &&
-                        memcmp(text.c_str(), kSignature, signature) == 0};
-  UndoJournalText(text.c_str(), end, begin, RemoveRunningScript, &removal);
+  ScriptRemoval removal{IsJournalText(text.c_str(), text.size())};
+  size_t count = 0;
+  Record* records = ParseRecords(text.c_str(), end, begin, &count);
+  UndoRecords(records, count, RemoveRunningScript, &removal);
+  delete[] records;
   return 0;
 }
 

@@ -14,7 +14,7 @@ class UndoContext {
  public:
   UndoContext(const Record* records, size_t count) : records_(records), count_(count) {}
   // Whether any record of `kind` has `path` as its first field (letter case ignored).
-  bool Names(const char* kind, const char* path) const;
+  bool Names(const char* kind, const char* path) const { return Find(kind, path) != nullptr; }
   // The newest record of `kind` whose first field is `path` (letter case ignored), or null.
   const Record* Find(const char* kind, const char* path) const;
 
@@ -28,13 +28,11 @@ using UndoHandler = void (*)(const Record& record, const UndoContext& context);
 // The undo of `kind`, null for a kind without one ("run", "launch", unknown kinds).
 UndoHandler UndoFor(const char* kind);
 
-// Takes back the record lines of `text` from byte `offset` on, newest first (lines that are no
-// whole record are passed over); then calls `beforeDirectories` (which removes the journal
-// itself) and tries the directories once more, newest first, since the journal's own file kept
-// its directory from going.
+// Takes back `records` (oldest first), newest first; then calls `beforeDirectories` (which
+// removes the journal itself) and tries the directories once more, newest first, since the
+// journal's own file kept its directory from going. The records may be changed.
 using AfterRecords = void (*)(void* context);
-void UndoJournalText(const char* text, size_t size, size_t offset, AfterRecords beforeDirectories,
-                     void* context);
+void UndoRecords(Record* records, size_t count, AfterRecords beforeDirectories, void* context);
 
 // "undo": takes back the records of `section` in the running script, then deletes the script
 // when it is a journal. Always 0.

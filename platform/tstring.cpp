@@ -163,6 +163,16 @@ bool StartsWithNoCase(const char* text, const char* word, size_t count) {
   return true;
 }
 
+// Constructed before main and before any other global of this program that could fold a name.
+const AsciiCaseTables kAsciiCase __attribute__((init_priority(101)));
+
+AsciiCaseTables::AsciiCaseTables() {
+  for (int c = 0; c < 256; ++c) {
+    lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    upper[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+}
+
 bool EqualsNoCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
     if (AsciiLower(*a) != AsciiLower(*b)) return false;

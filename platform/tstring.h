@@ -62,19 +62,14 @@ class TString {
 // ASCII-only case helpers: the installer's text is 8-bit ANSI and only A-Z/a-z change case.
 // Looked up in a table rather than tested: every entry, name and path is folded letter by
 // letter, and a load has neither branches to mispredict nor comparisons for a fuzzer to trace.
+// The table is filled when the program starts (a global constructor, before anything reads
+// it): as a constant it took half a kilobyte of the installer's file.
 struct AsciiCaseTables {
+  AsciiCaseTables();
   unsigned char lower[256];
   unsigned char upper[256];
 };
-constexpr AsciiCaseTables MakeAsciiCaseTables() {
-  AsciiCaseTables tables{};
-  for (int c = 0; c < 256; ++c) {
-    tables.lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    tables.upper[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  }
-  return tables;
-}
-inline constexpr AsciiCaseTables kAsciiCase = MakeAsciiCaseTables();
+extern const AsciiCaseTables kAsciiCase;
 inline char AsciiLower(char c) {
   return static_cast<char>(kAsciiCase.lower[static_cast<unsigned char>(c)]);
 }

@@ -219,3 +219,28 @@ TEST(JournalRecordTest, FieldsComeBackExactlyAndATornLineIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Program Manager groups: one the install made goes whole; one that was there keeps everything
+// but the items the install added.
+TEST_F(JournalFilesTest, GroupsTheInstallMadeGoAndItemsAddedToOthersGo) {
+  std::filesystem::create_directories(root_ + "/WINDOWS/Start Menu/Programs/Existing");
+  host::SetSpecialFolder(0x02, "C:\\WINDOWS\\Start Menu\\Programs");
+  host::SetSpecialFolder(0x17, "C:\\WINDOWS\\All Users\\Programs");
+  WriteScript(
+      "[main]\njournal=C:\\app\\uninstall.ini\n"
+      "@CreateGroup=Example\n@AddItem=C:\\app\\a.exe,\"Tool A\"\n"
+      "@CreateGroup2=Existing\n@AddItem2=C:\\app\\b.exe, Tool B\n@AddItem3=C:\\app\\c.exe\n");
+  ASSERT_EQ(Install(), 0);
+  size_t installed = host::ProgramManagerExecutes().size();
+  EXPECT_EQ(Uninstall(), 0);
+  std::vector<std::string> sent(host::ProgramManagerExecutes().begin() + installed,
+                                host::ProgramManagerExecutes().end());
+  auto z = [](const char* text) { return std::string(text) + '\0'; };
+  // Newest first; the unnamed item is the manager's to name and is not asked for.
+  EXPECT_EQ(sent, (std::vector<std::string>{z("[ShowGroup(Existing,1)]"), z("[DeleteItem(Tool B)]"),
+                                            z("[DeleteGroup(Example)]")}));
+}
+
+}  // namespace
