@@ -188,13 +188,17 @@ int CopyFiles(const char* pattern, const char* destinationDirectory) {
 
 namespace {
 
-// A directory the journal cannot record is not made.
+// A directory the journal cannot record is not made. One that is there already, which a name
+// with a trailing backslash hides from Exists, is not recorded: it was not the install's.
 bool MakeDirectoryRecorded(const char* path) {
   if (journal::Active()) {
+    uint32_t attributes = files::ReadAttributes(path);
+    bool there = attributes != files::kNoAttributes && (attributes & files::kDirectory) != 0;
     // Recorded by full path: the uninstall runs from another current directory.
     char full[kPath];
     const char* fields[] = {full};
-    if (!files::FullPathName(path, full, sizeof full) || !journal::Append("dir", fields, 1))
+    if (!there &&
+        (!files::FullPathName(path, full, sizeof full) || !journal::Append("dir", fields, 1)))
       return false;
   }
   return files::MakeDirectory(path);

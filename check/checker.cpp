@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "check/context.h"
+#include "check/journal_use.h"
 #include "check/sections.h"
 #include "dispatch/command_table.h"
 #include "script/section_runner.h"
@@ -33,6 +34,8 @@ void CheckInRole(Context& context, const Section& section, unsigned role) {
       return CheckLinkSection(context, section);
     case kDialogRole:
       return CheckDialogSection(context, section);
+    case kRecordsRole:
+      return CheckRecordsSection(context, section);
   }
 }
 
@@ -94,6 +97,8 @@ void CheckKeyList(Context& context, const Section& section) {
 
 // Keys that repeat an earlier key of the section in any letter case.
 void CheckRepeatedKeys(Context& context, const Section& section) {
+  // Records repeat their kinds, and are read line by line.
+  if (context.RolesOf(section) & kRecordsRole) return;
   bool walked = WalkedRoles(context.RolesOf(section));
   for (const Entry& entry : section.entries) {
     const Entry& first = FirstOfKey(section, entry);
@@ -123,7 +128,7 @@ Report CheckScript(std::string text, const CheckOptions& options) {
   ScriptFile script(std::move(text));
   Report report;
   Context context(script, report, options);
-  script.ReportIgnoredLines(report);
+  script.ReportByteOrderMark(report);
 
   for (const std::string& start : options.startSections) {
     if (const Section* section = script.Find(start))
@@ -142,6 +147,10 @@ Report CheckScript(std::string text, const CheckOptions& options) {
     CheckPending(context);
   }
 
+  std::vector<const Section*> records;
+  for (const Section& section : script.sections())
+    if (context.RolesOf(section) & kRecordsRole) records.push_back(&section);
+  script.ReportIgnoredLines(report, records);
   for (const Section& section : script.sections()) {
     CheckRepeatedSection(context, section);
     if (script.Find(section.name) != &section) continue;
@@ -150,6 +159,7 @@ Report CheckScript(std::string text, const CheckOptions& options) {
   }
   context.ReportUnassignedVariables();
   CheckTemplates(context);
+  CheckJournalUses(context);
   return report;
 }
 

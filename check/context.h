@@ -22,6 +22,7 @@ enum Role : unsigned {
   kVersionRole = 16,
   kLinkRole = 32,
   kDialogRole = 64,
+  kRecordsRole = 128,  // journal records, read line by line by "undo"
 };
 
 // Roles whose sections the section runner walks (their key list and value buffers apply).
@@ -32,6 +33,13 @@ constexpr unsigned kWalkedRoles =
 struct TemplateUse {
   int line;
   std::string resid;  // as read, before expansion
+};
+
+// An entry of a journal command, judged with the others once the script is read.
+struct JournalUse {
+  enum Kind { kJournal, kRollback, kShared } kind;
+  int line;
+  std::string value;  // "journal": the path as written
 };
 
 class Context {
@@ -66,6 +74,7 @@ class Context {
   bool KnownValues(const std::string& name, std::vector<std::string>* values) const;
 
   std::vector<TemplateUse> templateUses;
+  std::vector<JournalUse> journalUses;
 
   // The nearest of `candidates` to `name` while suggestions last (a damaged file can ask for
   // thousands of them); empty otherwise.

@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include "app/builtins.h"
+#include "check/journal_use.h"
 #include "check/nearest.h"
 #include "check/sections.h"
 #include "check/text_checks.h"
@@ -99,6 +100,36 @@ void CheckShortNameMatch(Context& context, const std::string& pattern, const Tex
                                         Quote(extension) + " (through short names)");
 }
 
+// The section a command's value names, by the table's section column: a new command that names
+// a section needs no code here.
+void NameValueSection(Context& context, const CommandRow& row, const Entry& entry,
+                      const std::string& operand, const std::string& value, int line) {
+  switch (row.section) {
+    case SectionUse::kNone:
+      return;
+    case SectionUse::kProcedure:
+    case SectionUse::kErrorProcedure:
+      return context.NameSection(value, kProcedureRole, true, line, Who(entry), true);
+    case SectionUse::kQuery:
+      // A conditional names a procedure by an expanded value; a switch, its case list as written.
+      if (operand.find(':') != std::string::npos)
+        return context.NameSection(value, kProcedureRole, true, line, Who(entry), true);
+      return context.NameSection(value, kCasesRole, false, line, Who(entry), false);
+    case SectionUse::kRegistrySection:
+      return context.NameSection(value, kRegistryRole, false, line, Who(entry), false);
+    case SectionUse::kIniSection:
+      return context.NameSection(value, kIniRole, false, line, Who(entry), false);
+    case SectionUse::kVersionSection:
+      return context.NameSection(value, kVersionRole, false, line, Who(entry), false);
+    case SectionUse::kDialogSection:
+      return context.NameSection(value, kDialogRole, false, line, Who(entry), false);
+    case SectionUse::kLinkSection:
+      return context.NameSection(value, kLinkRole, false, line, Who(entry), false);
+    case SectionUse::kJournalRecords:
+      return context.NameSection(value, kRecordsRole, false, line, Who(entry), false);
+  }
+}
+
 void CheckCommand(Context& context, const Section& section, const Entry& entry, bool named) {
   int line = context.script.LineOf(entry);
   const CommandRow* row = MatchCommandRow(entry.key.c_str());
@@ -125,10 +156,6 @@ void CheckCommand(Context& context, const Section& section, const Entry& entry, 
                                        " of the three commas between class, title, identifier "
                                        "and parameter: the command fails");
       }
-      break;
-    case Command::kSub:
-    case Command::kError:
-      context.NameSection(value, kProcedureRole, true, line, Who(entry), true);
       break;
     case Command::kProfileWrite:
       CheckProfileTarget(context, operand, keySite);
@@ -157,12 +184,18 @@ void CheckCommand(Context& context, const Section& section, const Entry& entry, 
       if (colon != std::string::npos) {
         CheckText(context, operand.substr(colon + 1), Expansion::kRefs, keySite);
         CheckText(context, value, Expansion::kRefs, valueSite);
-        context.NameSection(value, kProcedureRole, true, line, Who(entry), true);
-      } else {
-        context.NameSection(value, kCasesRole, false, line, Who(entry), false);
       }
       break;
     }
+    case Command::kJournal:
+      CheckJournalPath(context, value, valueSite);
+      break;
+    case Command::kRollback:
+      NoteJournalCommand(context, JournalUse::kRollback, line);
+      break;
+    case Command::kShared:
+      NoteJournalCommand(context, JournalUse::kShared, line);
+      break;
     case Command::kSetRegValue:
       CheckRegistryPath(context, operand, true, keySite);
       break;
@@ -170,24 +203,10 @@ void CheckCommand(Context& context, const Section& section, const Entry& entry, 
     case Command::kRegDelKey:
       CheckRegistryPath(context, value, false, valueSite);
       break;
-    case Command::kRegistry:
-      context.NameSection(value, kRegistryRole, false, line, Who(entry), false);
-      break;
-    case Command::kIni:
-      context.NameSection(value, kIniRole, false, line, Who(entry), false);
-      break;
-    case Command::kLink:
-      context.NameSection(value, kLinkRole, false, line, Who(entry), false);
-      break;
-    case Command::kVersion:
-      context.NameSection(value, kVersionRole, false, line, Who(entry), false);
-      break;
-    case Command::kDialog:
-      context.NameSection(value, kDialogRole, false, line, Who(entry), false);
-      break;
     default:
       break;
   }
+  NameValueSection(context, *row, entry, operand, value, line);
 }
 
 }  // namespace

@@ -28,9 +28,7 @@ int ScriptFile::LineOf(size_t offset) const {
   return static_cast<int>(after - lineStarts_.begin());
 }
 
-void ScriptFile::ReportIgnoredLines(Report& report) const {
-  // The same reading of a line as the profile reader's: blanks trimmed, "[" with a "]" opens
-  // a section, ";" starts a comment inside a section, an "=" makes an entry.
+void ScriptFile::ReportByteOrderMark(Report& report) const {
   const std::string& all = ini_.text();
   // Editors that save UTF-8 may put a byte-order mark in front; the reader takes it for text.
   if (all.compare(0, 3, "\xEF\xBB\xBF") == 0) {
@@ -41,6 +39,13 @@ void ScriptFile::ReportIgnoredLines(Report& report) const {
                    (header ? ": the first line is no section header" : "") +
                    "; save the script in the ANSI code page");
   }
+}
+
+void ScriptFile::ReportIgnoredLines(Report& report,
+                                    const std::vector<const Section*>& skipped) const {
+  // The same reading of a line as the profile reader's: blanks trimmed, "[" with a "]" opens
+  // a section, ";" starts a comment inside a section, an "=" makes an entry.
+  const std::string& all = ini_.text();
   bool inSection = false;
   for (size_t i = 0; i < lineStarts_.size(); ++i) {
     size_t begin = lineStarts_[i];
@@ -48,6 +53,10 @@ void ScriptFile::ReportIgnoredLines(Report& report) const {
     while (begin < end && IsBlank(all[begin])) ++begin;
     while (end > begin && IsBlank(all[end - 1])) --end;
     if (begin == end) continue;
+    bool skip = false;
+    for (const Section* section : skipped)
+      skip = skip || (lineStarts_[i] > section->headerStart && lineStarts_[i] < section->end);
+    if (skip) continue;
     const char* line = all.data() + begin;
     size_t length = end - begin;
     if (line[0] == '[' && memchr(line, ']', length)) {

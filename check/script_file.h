@@ -19,6 +19,7 @@ class ScriptFile {
  public:
   explicit ScriptFile(std::string text);
 
+  const std::string& text() const { return ini_.text(); }
   const std::vector<Section>& sections() const { return ini_.sections(); }
   // The section every reader finds under `name` (the first of that name, any letter case).
   const Section* Find(const std::string& name) const { return ini_.FindSection(name.c_str()); }
@@ -26,9 +27,12 @@ class ScriptFile {
   int LineOf(const Entry& entry) const { return LineOf(entry.lineStart); }
   int LineOf(const Section& section) const { return LineOf(section.headerStart); }
 
+  // A UTF-8 byte-order mark, which the reader takes for text.
+  void ReportByteOrderMark(Report& report) const;
   // Lines that look meant but that no reader sees: entries above the first section, and lines
-  // inside a section that are neither entries nor comments.
-  void ReportIgnoredLines(Report& report) const;
+  // inside a section that are neither entries nor comments. The lines of `skipped` sections are
+  // read otherwise (records) and left to their own checks.
+  void ReportIgnoredLines(Report& report, const std::vector<const Section*>& skipped) const;
 
  private:
   host::IniDocument ini_;

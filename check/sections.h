@@ -15,6 +15,7 @@ void CheckIniSection(Context& context, const Section& section);
 void CheckVersionSection(Context& context, const Section& section);
 void CheckLinkSection(Context& context, const Section& section);
 void CheckDialogSection(Context& context, const Section& section);
+void CheckRecordsSection(Context& context, const Section& section);
 // Once every assignment is known: the templates that the dialogs' "resid" entries name.
 void CheckTemplates(Context& context);
 

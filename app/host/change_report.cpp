@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "journal/record_format.h"
 #include "platform/host/ini_document.h"
 #include "platform/host/registry_tree.h"
 
@@ -28,6 +29,12 @@ std::string Lower(std::string text) {
 
 bool IsIniName(const std::string& path) {
   return path.size() > 4 && Lower(path.substr(path.size() - 4)) == ".ini";
+}
+
+// A journal is an INI file too, but its records repeat their keys: the runner lists it record by
+// record instead (app/host/journal_listing.h).
+bool IsJournal(const std::string& text) {
+  return text.compare(0, strlen(journal::kSignature), journal::kSignature) == 0;
 }
 
 // FNV-1a over the bytes: enough to tell a rewritten file from an untouched one.
@@ -60,32 +67,12 @@ void AddFiles(const Drive& drive, Snapshot* snapshot) {
     Snapshot::File& file = snapshot->files[path];
     file.size = bytes.size();
     file.hash = Hash(bytes);
-    if (IsIniName(path)) file.iniText = bytes;
+    if (IsIniName(path) && !IsJournal(bytes)) file.iniText = bytes;
   }
 }
 
 std::string ValueText(const host::RegistryValue& value) {
-  const std::vector<uint8_t>& data = value.data;
-  if (value.type == kString || value.type == kExpandString) {
-    std::string text(data.begin(), data.end());
-    size_t end = text.find('\0');
-    if (end != std::string::npos) text.resize(end);
-    return (value.type == kExpandString ? "expand:\"" : "\"") + text + "\"";
-  }
-  char number[32];
-  if (value.type == kDword && data.size() == 4) {
-    uint32_t dword = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
-                     static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24;
-    snprintf(number, sizeof number, "dword:%08x", dword);
-    return number;
-  }
-  snprintf(number, sizeof number, "hex(%u):", value.type);
-  std::string text = number;
-  for (size_t i = 0; i < data.size(); ++i) {
-    snprintf(number, sizeof number, i ? ",%02x" : "%02x", data[i]);
-    text += number;
-  }
-  return text;
+  return RegistryValueText(value.type, std::string(value.data.begin(), value.data.end()));
 }
 
 void AddKey(const host::RegistryKey& key, Snapshot* snapshot) {
@@ -136,6 +123,30 @@ void CompareIni(const std::string& file, const std::string& before, const std::s
 }
 
 }  // namespace
+
+std::string RegistryValueText(uint32_t type, const std::string& bytes) {
+  std::vector<uint8_t> data(bytes.begin(), bytes.end());
+  if (type == kString || type == kExpandString) {
+    std::string text(data.begin(), data.end());
+    size_t end = text.find('\0');
+    if (end != std::string::npos) text.resize(end);
+    return (type == kExpandString ? "expand:\"" : "\"") + text + "\"";
+  }
+  char number[32];
+  if (type == kDword && data.size() == 4) {
+    uint32_t dword = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
+                     static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24;
+    snprintf(number, sizeof number, "dword:%08x", dword);
+    return number;
+  }
+  snprintf(number, sizeof number, "hex(%u):", type);
+  std::string text = number;
+  for (size_t i = 0; i < data.size(); ++i) {
+    snprintf(number, sizeof number, i ? ",%02x" : "%02x", data[i]);
+    text += number;
+  }
+  return text;
+}
 
 Snapshot Take(const std::vector<Drive>& drives) {
   Snapshot snapshot;

@@ -33,6 +33,10 @@ struct Snapshot {
   std::map<std::string, std::pair<std::string, std::string>> values;
 };
 
+// A registry value as the report shows it: "text", expand:"text", dword:0000000a, other types
+// as hex(type):bytes.
+std::string RegistryValueText(uint32_t type, const std::string& bytes);
+
 // The files and directories of the drives (links are left out), and the host registry.
 Snapshot Take(const std::vector<Drive>& drives);
 

@@ -2,7 +2,7 @@
 // changed.
 //
 //   tallow-run [--sandbox DIR] [--registry FILE.reg] [--answers FILE.ini] [--run-programs]
-//              [--quiet] [script [section]]
+//              [--quiet] [--then-uninstall] [script [section]]
 //
 // The sandbox is a directory whose one-letter folders are drives: DIR/C is C:, DIR/D is D: (C is
 // made when missing; default DIR ./sandbox). What every Windows installation has is made when
@@ -21,14 +21,19 @@
 // that REGEDIT4 file before the run (a missing file is an empty registry) and saved back after.
 //
 // Standard output: the transcript (unless TALLOW_LOG names a file for it, or --quiet), then what
-// changed (app/host/change_report.h), the programs recorded and the exit code.
+// changed (app/host/change_report.h), the programs recorded, the records of each journal the run
+// wrote (app/host/journal_listing.h) and the exit code. With --then-uninstall, the journal the
+// install wrote is then run as a script in the same sandbox and registry, and its run is reported
+// the same way after an "Uninstall" line.
 //
 // Exit status: the installer's unattended exit code (0 success, 1602 a dialog not answered,
 // 1603 the start section failed, 3010 success with a restart needed), of which a process's
 // status keeps the low 8 bits (66, 67, 194; the output's last line names the whole code); 1 when
 // the registry could not be saved, so that the run's registry changes are lost; 2 when nothing
 // ran: a bad command line, a sandbox that is no directory, a registry or answers file that
-// cannot be read, a script outside the sandbox.
+// cannot be read, a script outside the sandbox; 3 when --then-uninstall was given and the install
+// wrote no journal (or more than one). With --then-uninstall the status is the install's when it
+// did not succeed, else the uninstall's.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -42,6 +47,7 @@
 #include <vector>
 
 #include "app/host/change_report.h"
+#include "app/host/journal_listing.h"
 #include "app/startup.h"
 #include "app/unattended.h"
 #include "platform/host/host_platform.h"
@@ -52,6 +58,7 @@ namespace {
 
 constexpr int kRegistryNotSaved = 1;
 constexpr int kNothingRan = 2;
+constexpr int kNoJournalToUninstall = 3;
 
 struct Options {
   std::string sandbox = "sandbox";
@@ -59,13 +66,14 @@ struct Options {
   std::string answers;
   bool runPrograms = false;
   bool quiet = false;
+  bool thenUninstall = false;
   std::vector<std::string> arguments;  // script and section
 };
 
 int Usage() {
   fprintf(stderr,
           "usage: tallow-run [--sandbox DIR] [--registry FILE.reg] [--answers FILE.ini] "
-          "[--run-programs] [--quiet] [script [section]]\n");
+          "[--run-programs] [--quiet] [--then-uninstall] [script [section]]\n");
   return kNothingRan;
 }
 
@@ -83,7 +91,7 @@ class TranscriptFile {
 
   bool made() const { return fd_ >= 0; }
   std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-  // Prints what the run wrote, without carriage returns.
+  // Prints what the run wrote, without carriage returns, and empties the file for the next run.
   void Print() const {
     char buffer[4096];
     ssize_t got;
@@ -91,6 +99,7 @@ class TranscriptFile {
       for (ssize_t i = 0; i < got; ++i)
         if (buffer[i] != '\r') putchar(buffer[i]);
     }
+    if (ftruncate(fd_, 0) != 0) perror("tallow-run: the transcript");
   }
 
  private:
@@ -124,6 +133,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->runPrograms = true;
     } else if (argument == "--quiet") {
       options->quiet = true;
+    } else if (argument == "--then-uninstall") {
+      options->thenUninstall = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
       return false;
     } else {
@@ -187,6 +198,51 @@ const char* ExitMeaning(int code) {
   }
 }
 
+bool IsSuccess(int code) {
+  return code == kExitSucceeded || code == kExitRestartNeeded;
+}
+
+// What one run of a script gave.
+struct Report {
+  int code = 0;
+  std::vector<std::string> journals;  // the journals it wrote, by Windows path
+};
+
+// Runs the script the arguments name and prints its transcript (when given the file it went
+// to), what it changed, the programs it recorded and the journals it wrote.
+Report RunScript(std::vector<std::string> arguments, const std::vector<run::Drive>& drives,
+                 const TranscriptFile* transcript) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(&argument[0]);
+  size_t launchesBefore = host::RecordedLaunches().size();
+
+  run::Snapshot before = run::Take(drives);
+  ConfigureFromCommandLine(static_cast<int>(argv.size()), argv.data());
+  Report report;
+  report.code = StartupRoutine();
+  run::Snapshot after = run::Take(drives);
+
+  if (transcript) transcript->Print();
+  printf("\nChanges:\n");
+  for (const std::string& line : run::Compare(before, after)) printf("  %s\n", line.c_str());
+  const std::vector<host::LaunchRecord>& launches = host::RecordedLaunches();
+  if (launches.size() > launchesBefore) {
+    printf("  programs recorded, not run:\n");
+    for (size_t i = launchesBefore; i < launches.size(); ++i) {
+      printf("    %s%s%s\n", launches[i].file.c_str(), launches[i].parameters.empty() ? "" : " ",
+             launches[i].parameters.c_str());
+    }
+  }
+  report.journals = run::WrittenJournals(before, after);
+  for (const std::string& path : report.journals) {
+    std::string text;
+    ReadWhole(host::ToHostPath(path.c_str()), &text);
+    printf("\nJournal %s:\n", path.c_str());
+    for (const std::string& line : run::DescribeJournal(text)) printf("  %s\n", line.c_str());
+  }
+  return report;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -241,22 +297,22 @@ int main(int argc, char** argv) {
     }
     arguments[1] = script;
   }
-  std::vector<char*> argv2;
-  for (std::string& argument : arguments) argv2.push_back(&argument[0]);
 
-  run::Snapshot before = run::Take(drives);
-  ConfigureFromCommandLine(static_cast<int>(argv2.size()), argv2.data());
-  int code = StartupRoutine();
-  run::Snapshot after = run::Take(drives);
-
-  if (printTranscript) transcript.Print();
-  printf("\nChanges:\n");
-  for (const std::string& line : run::Compare(before, after)) printf("  %s\n", line.c_str());
-  if (!host::RecordedLaunches().empty()) {
-    printf("  programs recorded, not run:\n");
-    for (const host::LaunchRecord& launch : host::RecordedLaunches()) {
-      printf("    %s%s%s\n", launch.file.c_str(), launch.parameters.empty() ? "" : " ",
-             launch.parameters.c_str());
+  Report install = RunScript(arguments, drives, printTranscript ? &transcript : nullptr);
+  Report last = install;
+  bool noJournal = false;
+  if (options.thenUninstall) {
+    printf("\nexit code %d: %s\n", install.code, ExitMeaning(install.code));
+    if (install.journals.size() == 1) {
+      printf("\nUninstall: %s\n", install.journals[0].c_str());
+      fflush(stdout);
+      ResetStartupState();
+      last = RunScript({"tallow-run", install.journals[0]}, drives,
+                       printTranscript ? &transcript : nullptr);
+    } else {
+      noJournal = true;
+      printf("\n--then-uninstall: the install wrote %s, so nothing was uninstalled\n",
+             install.journals.empty() ? "no journal" : "more than one journal");
     }
   }
 
@@ -266,7 +322,14 @@ int main(int argc, char** argv) {
     printf("\nexit status %d: the registry was not saved\n", kRegistryNotSaved);
     return kRegistryNotSaved;
   }
-  printf("\nexit code %d: %s\n", code, ExitMeaning(code));
+  if (noJournal) {
+    printf("\nexit status %d: no journal to uninstall\n", kNoJournalToUninstall);
+    return kNoJournalToUninstall;
+  }
+  if (&last != &install || !options.thenUninstall)
+    printf("\nexit code %d: %s\n", last.code, ExitMeaning(last.code));
+  // A failed install is what the caller must hear of, whatever its uninstall did.
+  int code = IsSuccess(install.code) ? last.code : install.code;
   // A process's exit status keeps 8 bits: 1602 arrives as 66, 1603 as 67, 3010 as 194.
   return code & 0xFF;
 }

@@ -16,6 +16,8 @@
 #include "check/nearest.h"
 #include "check/pe_resources.h"
 #include "check/script_file.h"
+#include "journal/journal.h"
+#include "journal/record_format.h"
 #include "pe_image.h"
 
 namespace {
@@ -52,7 +54,8 @@ const CorpusCase kCorpus[] = {
     {"special_folder", false},  {"unclosed", false},           {"readonly_builtin", false},
     {"control_commas", false},  {"sendcommand_fields", false}, {"resid_template", true},
     {"file_structure", false},  {"data_sections", false},      {"byte_order_mark", false},
-    {"variables", false},       {"short_names", false},
+    {"variables", false},       {"short_names", false},        {"journal_commands", false},
+    {"journal_paths", false},   {"journal_records", false},    {"journal_order", false},
 };
 
 class CorpusTest : public ::testing::TestWithParam<CorpusCase> {};
@@ -345,6 +348,41 @@ TEST_F(KeyListTest, TheCheckerStopsWhereTheRunnerStops) {
       EXPECT_EQ(check::EntriesWalked(*script.Find("s")), static_cast<size_t>(ran))
           << "last " << last << " value '" << value << "'";
     }
+  }
+}
+
+class WrittenJournalTest : public ScriptTest {};
+
+// Whatever kind of record a run writes, the checker reads it as the undo does: a journal that
+// tallow wrote, cut or not, holds nothing it reports as an error.
+TEST_F(WrittenJournalTest, AJournalARunWroteHasNoErrorsWhereverItsRecordsAreCut) {
+  WriteFile("src/a.txt", "alpha");
+  WriteFile("src/b.txt", "bravo");
+  WriteFile("old/b.txt", "the earlier b");
+  WriteFile("WINDOWS/example.ini", "[s]\r\nk=old\r\n");
+  WriteScript(
+      "[main]\n"
+      "journal=C:\\app\\uninstall.ini\n"
+      ":C:\\src\\*.*=C:\\app\\bin|1\n"
+      ":C:\\src\\b.txt=C:\\old\n"
+      "regaddkey=CURRENT_USER\\Software\\Example\\Settings\n"
+      "#CURRENT_USER\\Software\\Example\\Settings\\Path=C:\\app|bin\n"
+      "#CURRENT_USER\\Software\\Example\\Settings\\Count=#3\n"
+      "^C:\\WINDOWS\\example.ini{s}k=new\n"
+      "^C:\\WINDOWS\\example.ini{t}added=1\n"
+      "start=C:\\app\\bin\\a.txt\n");
+  ASSERT_EQ(Run("main"), 0);
+  journal::EndRun(0);
+  std::string journal = FileText("app/uninstall.ini");
+  ASSERT_EQ(journal.rfind(journal::kSignature, 0), 0u);
+
+  check::Report whole = check::CheckScript(journal, check::CheckOptions());
+  EXPECT_EQ(whole.Format("uninstall.ini"), "");
+  // A run killed while appending leaves a journal whose last record may be cut: at most a
+  // warning.
+  for (size_t cut = journal.find('\n', journal.find("[changes]")); cut < journal.size(); ++cut) {
+    check::Report report = check::CheckScript(journal.substr(0, cut), check::CheckOptions());
+    EXPECT_FALSE(report.HasErrors()) << report.Format("uninstall.ini");
   }
 }
 

@@ -76,6 +76,23 @@ TEST_F(JournalFilesTest, UninstallTakesBackExactlyWhatTheInstallCreated) {
   EXPECT_EQ(Tree(), before);
 }
 
+// A destination written with a trailing backslash is taken for missing and made again, which
+// fails; the directory was there all along, so its uninstall must not take it away.
+TEST_F(JournalFilesTest, ADirectoryThatWasThereIsNotRecordedHoweverItIsWritten) {
+  WriteFile("src/a.txt", "alpha");
+  ASSERT_EQ(mkdir((root_ + "/keep").c_str(), 0777), 0);
+  WriteScript(
+      "[main]\n"
+      "journal=C:\\app\\uninstall.ini\n"
+      ":C:\\src\\a.txt=C:\\keep\\\n");
+  std::vector<std::string> before = Tree();
+
+  EXPECT_EQ(Install(), 1);
+  EXPECT_EQ(FileText("app/uninstall.ini").find("keep"), std::string::npos);
+  EXPECT_EQ(Uninstall(), 0);
+  EXPECT_EQ(Tree(), before);
+}
+
 TEST_F(JournalFilesTest, AFileChangedAfterTheInstallAndWhatItsDirectoryHoldsStay) {
   WriteFile("src/a.txt", "alpha");
   WriteFile("src/b.txt", "bravo");

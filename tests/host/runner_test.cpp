@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -459,6 +462,164 @@ TEST_F(RunnerTest, RunEndedBySignalLeavesNothingBehind) {
     EXPECT_EQ(std::vector<std::string>{}, ListDir(temp_)) << signal;
     EXPECT_FALSE(LeftInTmp(marker)) << signal;
   }
+}
+
+// The report's groups of one "Changes:" block: title -> its entries.
+std::map<std::string, std::set<std::string>> ChangeGroups(const std::string& output, size_t from) {
+  std::map<std::string, std::set<std::string>> groups;
+  size_t at = output.find("\nChanges:\n", from);
+  if (at == std::string::npos) return groups;
+  std::string title;
+  for (at += 10; at < output.size() && output.compare(at, 2, "  ") == 0;) {
+    size_t end = output.find('\n', at);
+    std::string line = output.substr(at, end - at);
+    if (line.compare(0, 4, "    ") == 0 && !title.empty())
+      groups[title].insert(line.substr(4));
+    else
+      title = line.substr(2);
+    at = end + 1;
+  }
+  return groups;
+}
+
+// "X = new (was old)" as the change back reports it: "X = old (was new)".
+std::string ChangedBack(const std::string& change) {
+  size_t equals = change.find(" = ");
+  size_t was = change.rfind(" (was ");
+  return change.substr(0, equals) + " = " + change.substr(was + 6, change.size() - was - 7) +
+         " (was " + change.substr(equals + 3, was - equals - 3) + ")";
+}
+
+// The install's and the uninstall's change reports of a run with --then-uninstall.
+struct Cycle {
+  std::map<std::string, std::set<std::string>> installed;
+  std::map<std::string, std::set<std::string>> removed;
+};
+
+// Checks that the uninstall after `journal` is reported and is the install reversed: what the
+// install created is deleted, what it added removed, what it changed changed back.
+Cycle ExpectReversed(const std::string& output, const std::string& journal) {
+  Cycle cycle;
+  size_t uninstall = output.find("\nUninstall: " + journal + "\n");
+  EXPECT_NE(std::string::npos, uninstall) << output;
+  if (uninstall == std::string::npos) return cycle;
+  EXPECT_NE(std::string::npos, output.find("\nJournal " + journal + ":\n  run began: "));
+  EXPECT_LT(output.find("\nChanges:\n"), uninstall);
+  cycle.installed = ChangeGroups(output, 0);
+  cycle.removed = ChangeGroups(output, uninstall);
+  auto& installed = cycle.installed;
+  auto& removed = cycle.removed;
+
+  const std::pair<const char*, const char*> kOpposites[] = {
+      {"files created:", "files deleted:"},
+      {"directories created:", "directories deleted:"},
+      {"registry keys added:", "registry keys removed:"},
+  };
+  for (const auto& [made, gone] : kOpposites) {
+    EXPECT_FALSE(installed[made].empty()) << made << "\n" << output;
+    EXPECT_EQ(installed[made], removed[gone]) << made;
+    EXPECT_EQ(installed[gone], removed[made]) << gone;
+  }
+  std::set<std::string> valuesRemoved;
+  for (const std::string& value : installed["registry values added:"]) {
+    size_t equals = value.find(" = ");
+    valuesRemoved.insert(value.substr(0, equals) + " (was " + value.substr(equals + 3) + ")");
+  }
+  EXPECT_EQ(valuesRemoved, removed["registry values removed:"]);
+  std::set<std::string> changedBack;
+  for (const std::string& change : installed["registry values changed:"])
+    changedBack.insert(ChangedBack(change));
+  EXPECT_EQ(changedBack, removed["registry values changed:"]);
+  return cycle;
+}
+
+TEST_F(RunnerTest, UninstallRightAfterTheInstallReportsTheInstallReversed) {
+  ASSERT_TRUE(MakeDir(root_ + "/tallow/files"));
+  ASSERT_TRUE(WriteFile(root_ + "/tallow/files/app.txt", "application"));
+  ASSERT_TRUE(WriteFile(root_ + "/tallow/files/help.txt", "help"));
+  ASSERT_TRUE(MakeDir(root_ + "/WINDOWS"));
+  ASSERT_TRUE(WriteFile(root_ + "/WINDOWS/existing.ini", "[s]\r\nk=old\r\n"));
+  ASSERT_TRUE(WriteFile(registry_,
+                        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Existing]\n\"Mode\"=\"old\"\n"
+                        "\"Count\"=dword:00000001\n"));
+  ASSERT_TRUE(WriteFile(root_ + "/tallow/setup.ini",
+                        "[main]\n"
+                        "journal=C:\\Program Files\\Cycle\\uninstall.ini\n"
+                        ":C:\\tallow\\files\\*.*=C:\\Program Files\\Cycle\n"
+                        ":C:\\tallow\\files\\help.txt=C:\\Program Files\\Cycle\\docs\n"
+                        "regaddkey=CURRENT_USER\\Software\\Cycle\\Settings\n"
+                        "#CURRENT_USER\\Software\\Cycle\\Settings\\Path=C:\\Program Files\\Cycle\n"
+                        "#CURRENT_USER\\Software\\Existing\\Mode=new\n"
+                        "#CURRENT_USER\\Software\\Existing\\Count=#2\n"
+                        "^C:\\WINDOWS\\existing.ini{s}k=new\n"
+                        "^C:\\WINDOWS\\existing.ini{s}added=1\n"
+                        "^C:\\WINDOWS\\cycle.ini{t}x=1\n"));
+
+  Outcome outcome = Run({"--then-uninstall", "setup.ini"}, registry_);
+  EXPECT_EQ(0, outcome.status) << outcome.errors << outcome.output;
+  Cycle cycle = ExpectReversed(outcome.output, "C:\\Program Files\\Cycle\\uninstall.ini");
+  auto& installed = cycle.installed;
+  auto& removed = cycle.removed;
+  EXPECT_EQ(installed["files replaced:"], removed["files replaced:"]);
+  EXPECT_EQ(2u, installed["registry values changed:"].size());
+  EXPECT_EQ(1u, installed["registry values added:"].size());
+  // The journal is listed record by record, not as INI entries.
+  EXPECT_EQ(std::set<std::string>({"C:\\WINDOWS\\cycle.ini [t] x=1",
+                                   "C:\\WINDOWS\\existing.ini [s] added=1",
+                                   "C:\\WINDOWS\\existing.ini [s] k=new"}),
+            installed["INI entries written:"]);
+  EXPECT_EQ(std::set<std::string>({"C:\\WINDOWS\\existing.ini [s] k=old"}),
+            removed["INI entries written:"]);
+  EXPECT_EQ(std::set<std::string>({"C:\\WINDOWS\\existing.ini [s] added"}),
+            removed["INI entries removed:"]);
+
+  // Nothing of the install is left, and what it changed is back as it was.
+  EXPECT_EQ(std::vector<std::string>({"WINDOWS", "tallow"}), ListDir(root_));
+  EXPECT_EQ("[s]\r\nk=old\r\n", ReadFile(root_ + "/WINDOWS/existing.ini"));
+  EXPECT_EQ(ReadFile(registry_).find("Cycle"), std::string::npos) << ReadFile(registry_);
+}
+
+// The sample product, installed as its answers file chooses and at once uninstalled by the
+// command line it registered: the uninstall takes back everything, the product's entry in the
+// list of uninstallable programs included, and the machine is as it was.
+TEST_F(RunnerTest, TheSampleInstalledThenUninstalledLeavesNothingBehind) {
+  namespace fs = std::filesystem;
+  const std::string examples = TALLOW_EXAMPLES_DIR;
+  std::string medium = root_ + "/tallow";
+  for (const char* name : {"tallow.ini", "answers.ini"})
+    fs::copy_file(examples + "/" + name, medium + "/" + name);
+  fs::copy(examples + "/files", medium + "/files", fs::copy_options::recursive);
+  // Stand-ins for the font and the installer the build puts on the medium.
+  ASSERT_TRUE(MakeDir(medium + "/fonts"));
+  ASSERT_TRUE(WriteFile(medium + "/fonts/DejaVuSans.ttf", "a font"));
+  ASSERT_TRUE(WriteFile(medium + "/tallow.exe", "the installer"));
+
+  Outcome outcome =
+      Run({"--answers", medium + "/answers.ini", "--then-uninstall", "tallow.ini"}, registry_);
+  EXPECT_EQ(0, outcome.status) << outcome.errors << outcome.output;
+  const std::string product = "C:\\Program Files\\Tallow Sample\\";
+  Cycle cycle = ExpectReversed(outcome.output, product + "uninstall.ini");
+  const std::string listed =
+      "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TallowSample\\"
+      "UninstallString = \"\"" +
+      product + "tallow.exe\" \"" + product + "uninstall.ini\"\"";
+  EXPECT_EQ(1u, cycle.installed["registry values added:"].count(listed)) << outcome.output;
+  EXPECT_EQ(1u, cycle.installed["files created:"].count(product + "tallow.exe"));
+
+  EXPECT_EQ(std::vector<std::string>({"WINDOWS", "tallow"}), ListDir(root_));
+  EXPECT_EQ(std::vector<std::string>({"FONTS", "SYSTEM32"}), ListDir(root_ + "/WINDOWS"));
+  EXPECT_EQ(ReadFile(registry_).find("TallowSample"), std::string::npos) << ReadFile(registry_);
+}
+
+TEST_F(RunnerTest, UninstallAfterAnInstallWithoutJournalIsRefused) {
+  ASSERT_TRUE(WriteFile(root_ + "/tallow/setup.ini", "[main]\n^C:\\done.ini{r}ran=1\n"));
+  Outcome outcome = Run({"--then-uninstall", "setup.ini"}, registry_);
+  EXPECT_EQ(3, outcome.status);
+  EXPECT_NE(std::string::npos,
+            outcome.output.find("\n--then-uninstall: the install wrote no journal, so nothing "
+                                "was uninstalled\n"))
+      << outcome.output;
+  EXPECT_EQ("[r]\r\nran=1\r\n", ReadFile(root_ + "/done.ini"));
 }
 
 }  // namespace
