@@ -15,21 +15,25 @@ void* CheckedRealloc(void* block, size_t size) {
 
 }  // namespace
 
-TString::TString(const char* text) {
+char TString::empty_[1];
+
+TString::TString() : data_(empty_) {}
+
+TString::TString(const char* text) : data_(empty_) {
   append(text);
 }
 
-TString::TString(const char* text, size_t length) {
+TString::TString(const char* text, size_t length) : data_(empty_) {
   append(text, length);
 }
 
-TString::TString(const TString& other) {
+TString::TString(const TString& other) : data_(empty_) {
   append(other);
 }
 
 TString::TString(TString&& other) noexcept
     : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
-  other.data_ = nullptr;
+  other.data_ = empty_;
   other.size_ = other.capacity_ = 0;
 }
 
@@ -40,11 +44,11 @@ TString& TString::operator=(const TString& other) {
 
 TString& TString::operator=(TString&& other) noexcept {
   if (this != &other) {
-    free(data_);
+    if (capacity_) free(data_);
     data_ = other.data_;
     size_ = other.size_;
     capacity_ = other.capacity_;
-    other.data_ = nullptr;
+    other.data_ = empty_;
     other.size_ = other.capacity_ = 0;
   }
   return *this;
@@ -57,7 +61,7 @@ TString& TString::operator=(const char* text) {
 }
 
 TString::~TString() {
-  free(data_);
+  if (capacity_) free(data_);
 }
 
 char* TString::data() {
@@ -66,23 +70,23 @@ char* TString::data() {
 }
 
 void TString::reserve(size_t capacity) {
-  if (data_ && capacity <= capacity_) return;
+  if (capacity_ && capacity <= capacity_) return;
   size_t grown = capacity_ + capacity_ / 2;
   if (grown < capacity) grown = capacity;
   if (grown < 15) grown = 15;
-  data_ = static_cast<char*>(CheckedRealloc(data_, grown + 1));
-  if (capacity_ == 0) data_[size_] = '\0';
+  data_ = static_cast<char*>(CheckedRealloc(capacity_ ? data_ : nullptr, grown + 1));
+  if (capacity_ == 0) data_[0] = '\0';
   capacity_ = grown;
 }
 
 void TString::clear() {
   size_ = 0;
-  if (data_) data_[0] = '\0';
+  if (capacity_) data_[0] = '\0';
 }
 
 void TString::assign(const char* text, size_t length) {
   // `text` may point into this string; copy through a temporary in that case.
-  if (data_ && text >= data_ && text <= data_ + size_) {
+  if (capacity_ && text >= data_ && text <= data_ + size_) {
     TString copy(text, length);
     *this = static_cast<TString&&>(copy);
     return;
@@ -102,7 +106,7 @@ void TString::append(const char* text, size_t length) {
 void TString::replace(size_t pos, size_t count, const char* text, size_t length) {
   if (pos > size_) pos = size_;
   if (count > size_ - pos) count = size_ - pos;
-  if (data_ && text >= data_ && text <= data_ + size_) {
+  if (capacity_ && text >= data_ && text <= data_ + size_) {
     TString copy(text, length);
     replace(pos, count, copy.c_str(), length);
     return;

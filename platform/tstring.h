@@ -11,7 +11,9 @@ class TString {
  public:
   static constexpr size_t npos = static_cast<size_t>(-1);
 
-  TString() = default;
+  // Out of line on purpose: a global text is then made at start-up, and takes no room in the
+  // installer's file as initialised data would.
+  TString();
   TString(const char* text);  // NOLINT: implicit on purpose, texts come from C strings
   TString(const char* text, size_t length);
   TString(const TString& other);
@@ -21,7 +23,9 @@ class TString {
   TString& operator=(const char* text);
   ~TString();
 
-  const char* c_str() const { return data_ ? data_ : ""; }
+  // Never null: an empty text that owns nothing points at one shared NUL, which keeps every use
+  // of a text a plain load (the installer has hundreds).
+  const char* c_str() const { return data_; }
   // Writable characters; valid up to size() (the terminating NUL is at size()).
   char* data();
   size_t size() const { return size_; }
@@ -54,7 +58,9 @@ class TString {
   void reserve(size_t capacity);
 
  private:
-  char* data_ = nullptr;
+  static char empty_[1];
+  // Owned (and freed) only while capacity_ is not 0.
+  char* data_;
   size_t size_ = 0;
   size_t capacity_ = 0;
 };
