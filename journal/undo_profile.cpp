@@ -4,19 +4,11 @@
 
 #include "journal/profile_entries.h"
 #include "journal/undo.h"
+#include "journal/undo_text.h"
 #include "platform/file_system.h"
-#include "platform/tstring.h"
 
 namespace journal {
 namespace {
-
-bool IsBlankText(const char* bytes, long size) {
-  for (long i = 0; i < size; ++i) {
-    char c = bytes[i];
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
-  }
-  return true;
-}
 
 // Whether the file holds nothing but blanks (false when it cannot be read).
 bool IsBlankFile(const char* path) {
@@ -25,23 +17,22 @@ bool IsBlankFile(const char* path) {
   char buffer[512];
   for (;;) {
     long got = files::ReadBytes(file.Get(), buffer, sizeof buffer);
-    if (got < 0) return false;
-    if (got == 0) return true;
-    if (!IsBlankText(buffer, got)) return false;
+    if (got <= 0) return got == 0;
+    for (long i = 0; i < got; ++i) {
+      if (!strchr(" \t\r\n", buffer[i]) || !buffer[i]) return false;
+    }
   }
 }
 
-// "file [section] entry" (or "file [section]" without an entry), for the transcript.
-TString Describe(const char* file, const char* section, const char* entry) {
-  TString where(*file ? file : "WIN.INI");
-  where.append(" [");
-  where.append(section);
-  where.append(']');
-  if (entry) {
-    where.append(' ');
-    where.append(entry);
-  }
-  return where;
+// Writes back an old content recorded as "-" (none: delete the entry) or "=" and its text,
+// quoted when a read would change it.
+bool PutBack(const char* file, const char* section, const char* entry, const char* old) {
+  if (strcmp(old, "-") == 0) return WriteProfileEntry(file, section, entry, nullptr);
+  if (old[0] != '=') return false;
+  const char* text = old + 1;
+  size_t length;
+  if (AsProfileReadsIt(text, &length) != text || text[length]) text = Joined("\"", text, "\"");
+  return WriteProfileEntry(file, section, entry, text);
 }
 
 }  // namespace
@@ -50,40 +41,34 @@ void UndoProfileEntry(const Record& record, const UndoContext&) {
   const char* file = record.Field(0);
   const char* section = record.Field(1);
   const char* entry = record.Field(2);
-  const char* old = record.Field(4);
   const char* flags = record.Field(5);
-  TString where = Describe(file, section, entry);
-  TString current;
-  if (!ReadProfileEntry(file, section, entry, &current)) return;  // already gone
-  if (current != AsProfileReadsIt(record.Field(3))) {
-    NoteLeft("changed since the install", where.c_str());
-    return;
+  const char* shown = *file ? file : "WIN.INI";
+  const char* current = ReadProfileEntry(file, section, entry);
+  if (!current) return;  // already gone
+  size_t length;
+  const char* written = AsProfileReadsIt(record.Field(3), &length);
+  const char* why = "changed since the install";
+  if (strlen(current) == length && memcmp(current, written, length) == 0) {
+    why = "could not be put back";
+    if (PutBack(file, section, entry, record.Field(4))) why = nullptr;
   }
-  bool undone;
-  if (strcmp(old, "-") == 0) {
-    undone = WriteProfileEntry(file, section, entry, nullptr);
-  } else if (old[0] == '=') {
-    undone = WriteProfileEntry(file, section, entry, ProfileTextFor(old + 1).c_str());
-  } else {
-    undone = false;
-  }
-  if (!undone) {
-    NoteLeft("could not be put back", where.c_str());
+  if (why) {
+    NoteLeft(why, Joined(shown, " [", section, "] ", entry));
     return;
   }
   if (strchr(flags, 'S')) {
     if (SectionHasEntries(file, section)) {
-      NoteLeft("still holds entries", Describe(file, section, nullptr).c_str());
+      NoteLeft("still holds entries", Joined(shown, " [", section, "]"));
     } else {
       WriteProfileEntry(file, section, nullptr, nullptr);
     }
   }
   if (strchr(flags, 'F')) {
-    TString path = ProfileFilePath(file);
-    if (!IsBlankFile(path.c_str())) {
-      NoteLeft("still holds other text", path.c_str());
-    } else if (!files::RemoveFile(path.c_str())) {
-      NoteLeft("could not be deleted", path.c_str());
+    const char* path = ProfileFilePath(file);
+    if (!IsBlankFile(path)) {
+      NoteLeft("still holds other text", path);
+    } else if (!files::RemoveFile(path)) {
+      NoteLeft("could not be deleted", path);
     }
   }
 }
