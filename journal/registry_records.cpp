@@ -82,15 +82,4 @@ bool RecordProfileWrite(const char* file, const char* section, const char* entry
   return Append("ini", fields, 6);
 }
 
-int SetRegValueJournaled(const char* valuePath, const char* text) {
-  if (!Active()) return SetRegValue(valuePath, text);
-  TString keyPath;
-  const char* name;
-  if (!SplitValuePath(valuePath, &keyPath, &name)) return 1;
-  reg::OwnedKey key;
-  if (OpenRegKey(keyPath.c_str(), key.Out()) != 0) return 1;
-  if (!RecordValueWrite(key.Get(), keyPath.c_str(), name, text)) return 1;
-  return WriteRegValue(key.Get(), name, text);
-}
-
 }  // namespace journal

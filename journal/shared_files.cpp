@@ -2,9 +2,7 @@
 // file's path, and its undo.
 #include <stdint.h>
 
-#include "journal/file_placing.h"
 #include "journal/journal.h"
-#include "journal/record_format.h"
 #include "journal/registry_records.h"
 #include "journal/undo.h"
 #include "notation/reg_path.h"
@@ -75,20 +73,10 @@ void UndoSharedFile(const Record& record, const UndoContext& context) {
     return;
   }
   reg::DeleteValue(key.Get(), path);
-  // Only a file this journal created goes with its last count, and only as it was placed.
+  // Only a file this journal created goes with its last count, and only as it was placed: its
+  // "file" record is taken back now, out of sight of this record.
   const Record* placed = context.Find("file", path);
-  if (!placed || files::ReadAttributes(path) == files::kNoAttributes) return;
-  uint32_t size;
-  uint32_t crc;
-  uint32_t placedSize;
-  uint32_t placedCrc;
-  const char* why = "changed since the install";
-  if (ParseDecimal(placed->Field(1), &placedSize) && ParseHex32(placed->Field(2), &placedCrc) &&
-      FileChecksum(path, &size, &crc) && size == placedSize && crc == placedCrc) {
-    if (files::RemoveFile(path)) return;
-    why = "could not be deleted";
-  }
-  NoteLeft(why, path);
+  if (placed) UndoNewFile(*placed, UndoContext(nullptr, 0));
 }
 
 }  // namespace journal

@@ -2,10 +2,12 @@
 // wrote; a section or file the install created goes once nothing is left in it.
 #include <string.h>
 
+#include "journal/file_placing.h"
 #include "journal/profile_entries.h"
 #include "journal/undo.h"
 #include "journal/undo_text.h"
 #include "platform/file_system.h"
+#include "platform/tstring.h"
 
 namespace journal {
 namespace {
@@ -13,15 +15,12 @@ namespace {
 // Whether the file holds nothing but blanks (false when it cannot be read).
 bool IsBlankFile(const char* path) {
   files::OwnedFile file(files::OpenForReading(path));
-  if (!file.Get()) return false;
-  char buffer[512];
-  for (;;) {
-    long got = files::ReadBytes(file.Get(), buffer, sizeof buffer);
-    if (got <= 0) return got == 0;
-    for (long i = 0; i < got; ++i) {
-      if (!strchr(" \t\r\n", buffer[i]) || !buffer[i]) return false;
-    }
+  TString text;
+  if (!file.Get() || !ReadToEnd(file.Get(), &text)) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!strchr(" \t\r\n", text[i]) || !text[i]) return false;
   }
+  return true;
 }
 
 // Writes back an old content recorded as "-" (none: delete the entry) or "=" and its text,
