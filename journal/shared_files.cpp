@@ -1,6 +1,7 @@
 // "shared": the system's count of products that use a file, kept as a REG_DWORD named by the
 // file's path, and its undo.
 #include <stdint.h>
+#include <string.h>
 
 #include "journal/journal.h"
 #include "journal/registry_records.h"
@@ -60,6 +61,15 @@ int CommandShared(const char* value) {
   if (earlierOwner) count = 1;
   WriteCount(key.Get(), path, count + 1);
   return 0;
+}
+
+const Record* UndoContext::Find(const char* kind, const char* path) const {
+  for (size_t i = count_; i-- > 0;) {
+    const Record& record = records_[i];
+    if (strcmp(record.kind.c_str(), kind) == 0 && EqualsNoCase(record.Field(0), path))
+      return &record;
+  }
+  return nullptr;
 }
 
 void UndoSharedFile(const Record& record, const UndoContext& context) {
