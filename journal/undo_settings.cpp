@@ -34,6 +34,11 @@ const char* Joined(const char* a, const char* b, const char* c, const char* d = 
   return g_joined;
 }
 
+// The first `count` fields of the record (one loop is smaller than a call per field).
+void GetFields(const Record& record, const char** fields, size_t count) {
+  for (size_t i = 0; i < count; ++i) fields[i] = record.Field(i);
+}
+
 // The value as it is now; static, so that the installer's frames stay small.
 char g_current[kValueTextSize];
 
@@ -95,9 +100,11 @@ void UndoRegistryKey(const Record& record, const UndoContext&) {
 }
 
 void UndoRegistryValue(const Record& record, const UndoContext&) {
-  const char* keyPath = record.Field(0);
-  const char* name = record.Field(1);
-  const char* old = record.Field(4);
+  const char* field[5];
+  GetFields(record, field, 5);
+  const char* keyPath = field[0];
+  const char* name = field[1];
+  const char* old = field[4];
   reg::OwnedKey key;
   if (OpenRegKey(keyPath, key.Out()) != 0) return;  // the key, and the value with it, is gone
   ValueRead read = ReadValue(key.Get(), name, g_current, '\0');
@@ -105,8 +112,8 @@ void UndoRegistryValue(const Record& record, const UndoContext&) {
   const char* why = "could not be read back (too large or refused)";
   if (read == ValueRead::kRead) {
     why = "changed since the install";
-    if (strcmp(g_current, record.Field(2)) == 0 &&
-        strcmp(g_current + strlen(g_current) + 1, record.Field(3)) == 0) {
+    if (strcmp(g_current, field[2]) == 0 &&
+        strcmp(g_current + strlen(g_current) + 1, field[3]) == 0) {
       why = "its earlier content could not be read at the install";
       if (strcmp(old, "?") != 0) {
         if (PutBackValue(key.Get(), name, old)) return;
@@ -118,19 +125,21 @@ void UndoRegistryValue(const Record& record, const UndoContext&) {
 }
 
 void UndoProfileEntry(const Record& record, const UndoContext&) {
-  const char* file = record.Field(0);
-  const char* section = record.Field(1);
-  const char* entry = record.Field(2);
-  const char* flags = record.Field(5);
+  const char* field[6];
+  GetFields(record, field, 6);
+  const char* file = field[0];
+  const char* section = field[1];
+  const char* entry = field[2];
+  const char* flags = field[5];
   const char* shown = *file ? file : "WIN.INI";
   const char* current = ReadProfileEntry(file, section, entry);
   if (!current) return;  // already gone
   size_t length;
-  const char* written = AsProfileReadsIt(record.Field(3), &length);
+  const char* written = AsProfileReadsIt(field[3], &length);
   const char* why = "changed since the install";
   if (strlen(current) == length && memcmp(current, written, length) == 0) {
     why = "could not be put back";
-    if (PutBackEntry(file, section, entry, record.Field(4))) why = nullptr;
+    if (PutBackEntry(file, section, entry, field[4])) why = nullptr;
   }
   if (why) {
     NoteLeft(why, Joined(shown, " [", section, "] ", entry));
