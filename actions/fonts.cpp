@@ -26,7 +26,7 @@ int CommandAddFont(const char* displayName, const char* file) {
   TString data(expanded.c_str()[0] == '#' ? "#" : "");
   data.append(expanded);
   // A font that is loaded but not recorded is still announced.
-  journal::SetRegValueJournaled(valuePath.c_str(), data.c_str());
+  SetRegValue(valuePath.c_str(), data.c_str(), journal::RecordValueWrite);
   fonts::BroadcastChange();
   return 0;
 }

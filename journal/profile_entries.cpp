@@ -5,15 +5,16 @@
 #include "platform/facts.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/tstring.h"
 
 namespace journal {
 namespace {
 
-constexpr const char* kSystemProfile = "WIN.INI";
 // A section's key list and an entry's text are read whole into this much; static, so that the
 // installer's frames stay small (one run, one thread).
 constexpr size_t kProfileTextSize = 32768;
 char g_profileText[kProfileTextSize];
+char g_profilePath[sys::kMaxPath * 2];
 
 bool IsSystem(const char* file) {
   return !file || !*file;
@@ -31,54 +32,45 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// The name as a key list holds it: without the blanks around it.
-TString Trimmed(const char* text) {
+// Without the blanks around it: where it starts, and its length.
+const char* Trim(const char* text, size_t* length) {
   while (IsBlank(*text)) ++text;
-  size_t length = strlen(text);
-  while (length > 0 && IsBlank(text[length - 1])) --length;
-  return TString(text, length);
-}
-
-// Looks for `entry` in the key list just read. A list cut to fit the buffer may have lost it:
-// then `certain` is false.
-bool ListHolds(const char* entry, bool* certain) {
-  TString wanted = Trimmed(entry);
-  size_t used = 0;
-  while (used < kProfileTextSize - 1 && g_profileText[used] != '\0') {
-    const char* name = g_profileText + used;
-    if (EqualsNoCase(name, wanted.c_str())) {
-      *certain = true;
-      return true;
-    }
-    used += strlen(name) + 1;
-  }
-  // A list that reached the end of the buffer may have been cut there.
-  *certain = used + 2 < kProfileTextSize;
-  return false;
+  size_t size = strlen(text);
+  while (size > 0 && IsBlank(text[size - 1])) --size;
+  *length = size;
+  return text;
 }
 
 }  // namespace
 
-TString ProfileFilePath(const char* file) {
-  if (IsSystem(file)) file = kSystemProfile;
-  if (strpbrk(file, "\\/:")) return TString(file);
-  char directory[sys::kMaxPath];
-  sys::GetWindowsDir(directory, sizeof directory);
-  TString path(directory);
-  if (path.empty() || path[path.size() - 1] != '\\') path.append('\\');
-  path.append(file);
-  return path;
+const char* ProfileFilePath(const char* file) {
+  if (IsSystem(file)) file = "WIN.INI";
+  if (strpbrk(file, "\\/:")) return file;
+  sys::GetWindowsDir(g_profilePath, sys::kMaxPath);
+  size_t length = strlen(g_profilePath);
+  if (length == 0 || g_profilePath[length - 1] != '\\') g_profilePath[length++] = '\\';
+  CopyTruncated(g_profilePath + length, sizeof g_profilePath - length, file);
+  return g_profilePath;
 }
 
-bool ReadProfileEntry(const char* file, const char* section, const char* entry, TString* value) {
+const char* ReadProfileEntry(const char* file, const char* section, const char* entry) {
+  // The key list holds the name without the blanks around it. A list cut to fit the buffer
+  // may have lost it: then the entry's presence is unsure.
   Read(file, section, nullptr);
-  bool certain = true;
-  bool listed = ListHolds(entry, &certain);
+  size_t wantedLength;
+  const char* wanted = Trim(entry, &wantedLength);
+  bool listed = false;
+  size_t used = 0;
+  while (!listed && used < kProfileTextSize - 1 && g_profileText[used] != '\0') {
+    const char* name = g_profileText + used;
+    listed = StartsWithNoCase(name, wanted, wantedLength) && name[wantedLength] == '\0';
+    used += strlen(name) + 1;
+  }
+  bool certain = listed || used + 2 < kProfileTextSize;
   Read(file, section, entry);
-  *value = g_profileText;
   // Unsure, an entry that reads empty counts as present: writing an empty text back harms less
   // than deleting an entry that was there.
-  return listed || !certain || !value->empty();
+  return listed || !certain || g_profileText[0] ? g_profileText : nullptr;
 }
 
 bool SectionHasEntries(const char* file, const char* section) {
@@ -92,20 +84,13 @@ bool WriteProfileEntry(const char* file, const char* section, const char* entry,
                         : profile::WriteString(section, entry, value, file);
 }
 
-TString AsProfileReadsIt(const char* written) {
-  TString text = Trimmed(written);
-  size_t length = text.size();
-  if (length >= 2 && (text[0] == '"' || text[0] == '\'') && text[length - 1] == text[0])
-    return text.substr(1, length - 2);
+const char* AsProfileReadsIt(const char* written, size_t* length) {
+  const char* text = Trim(written, length);
+  if (*length >= 2 && (text[0] == '"' || text[0] == '\'') && text[*length - 1] == text[0]) {
+    *length -= 2;
+    return text + 1;
+  }
   return text;
-}
-
-TString ProfileTextFor(const char* text) {
-  if (AsProfileReadsIt(text) == text) return TString(text);
-  TString quoted("\"");
-  quoted.append(text);
-  quoted.append('"');
-  return quoted;
 }
 
 }  // namespace journal

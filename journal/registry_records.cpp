@@ -4,7 +4,6 @@
 
 #include "journal/journal.h"
 #include "journal/profile_entries.h"
-#include "journal/record_format.h"
 #include "journal/registry_values.h"
 #include "notation/reg_path.h"
 #include "platform/file_system.h"
@@ -13,19 +12,10 @@
 namespace journal {
 namespace {
 
-bool AppendKeyRecord(const TString& path) {
-  const char* fields[] = {path.c_str()};
-  return Append("key", fields, 1);
-}
-
-// Whether the subkey is missing below `root`. A key that exists but cannot be opened (access
-// denied) is no key the install creates.
-bool IsMissing(reg::Key root, const TString& subkey) {
-  reg::Key key;
-  long result = reg::OpenKey(root, subkey.c_str(), &key);
-  if (result == reg::kSuccess) reg::CloseKey(key);
-  return result == reg::kFileNotFound;
-}
+// The new and the old content of a value (or the old text of a profile entry); static, so that the
+// installer's frames stay small.
+char g_newValue[kValueTextSize];
+char g_oldValue[kValueTextSize];
 
 }  // namespace
 
@@ -35,28 +25,41 @@ bool RecordKeyCreation(const char* path) {
   const char* subkey;
   // A path without a root fails to create anything; a root alone is never created.
   if (ParseRegRoot(path, &root, &subkey) != 0 || !*subkey) return true;
+  // Each name of the path ends at a backslash or at the end; the copy is cut there in turn.
+  TString copy(path);
+  char* text = copy.data();
+  size_t start = static_cast<size_t>(subkey - path);
   bool missing = false;
-  for (const char* end = subkey;; ++end) {
-    // Each name of the path ends at a backslash or at the end; empty names are no keys.
-    if ((*end == '\\' || *end == '\0') && end > subkey && end[-1] != '\\') {
-      // Below a missing key every key is missing too.
-      if (!missing) missing = IsMissing(root, TString(subkey, static_cast<size_t>(end - subkey)));
-      if (missing && !AppendKeyRecord(TString(path, static_cast<size_t>(end - path)))) return false;
+  for (size_t end = start;; ++end) {
+    char c = text[end];
+    // Empty names are no keys.
+    if ((c == '\\' || c == '\0') && end > start && text[end - 1] != '\\') {
+      text[end] = '\0';
+      // Below a missing key every key is missing too. A key that exists but cannot be opened
+      // (access denied) is no key the install creates.
+      if (!missing) {
+        reg::Key key;
+        long result = reg::OpenKey(root, text + start, &key);
+        if (result == reg::kSuccess) reg::CloseKey(key);
+        missing = result == reg::kFileNotFound;
+      }
+      const char* fields[] = {text};
+      if (missing && !Append("key", fields, 1)) return false;
+      text[end] = c;
     }
-    if (!*end) break;
+    if (!c) return true;
   }
-  return true;
 }
 
 bool RecordValueWrite(reg::Key key, const char* keyPath, const char* name, const char* text) {
   if (!Active()) return true;
   if (!name) name = "";
   RegValueData value = EncodeRegValue(text);
-  char type[11];
-  FormatDecimal(value.type, type);
-  TString data = HexBytes(value.bytes(), value.size);
-  TString old = ReadOldValue(key, name);
-  const char* fields[] = {keyPath, name, type, data.c_str(), old.c_str()};
+  char* data = FormatValue(g_newValue, value.type, value.bytes(), value.size, '\0');
+  const char* old = g_oldValue;
+  ValueRead read = ReadValue(key, name, g_oldValue, ':');
+  if (read != ValueRead::kRead) old = read == ValueRead::kMissing ? "-" : "?";
+  const char* fields[] = {keyPath, name, g_newValue, data, old};
   return Append("value", fields, 5);
 }
 
@@ -64,31 +67,19 @@ bool RecordProfileWrite(const char* file, const char* section, const char* entry
                         const char* text) {
   if (!Active()) return true;
   if (!file) file = "";
-  TString old("-");
-  char flags[3] = {};
-  if (files::ReadAttributes(ProfileFilePath(file).c_str()) == files::kNoAttributes) {
-    strcpy(flags, "SF");
-  } else {
-    TString value;
-    if (ReadProfileEntry(file, section, entry, &value)) {
-      old = "=";
-      old.append(value);
+  const char* old = "-";
+  const char* flags = "SF";
+  if (files::ReadAttributes(ProfileFilePath(file)) != files::kNoAttributes) {
+    flags = SectionHasEntries(file, section) ? "" : "S";
+    const char* value = ReadProfileEntry(file, section, entry);
+    if (value) {
+      g_oldValue[0] = '=';
+      CopyTruncated(g_oldValue + 1, sizeof g_oldValue - 1, value);
+      old = g_oldValue;
     }
-    if (!SectionHasEntries(file, section)) flags[0] = 'S';
   }
-  const char* fields[] = {file, section, entry, text, old.c_str(), flags};
+  const char* fields[] = {file, section, entry, text, old, flags};
   return Append("ini", fields, 6);
-}
-
-int SetRegValueJournaled(const char* valuePath, const char* text) {
-  if (!Active()) return SetRegValue(valuePath, text);
-  TString keyPath;
-  const char* name;
-  if (!SplitValuePath(valuePath, &keyPath, &name)) return 1;
-  reg::OwnedKey key;
-  if (OpenRegKey(keyPath.c_str(), key.Out()) != 0) return 1;
-  if (!RecordValueWrite(key.Get(), keyPath.c_str(), name, text)) return 1;
-  return WriteRegValue(key.Get(), name, text);
 }
 
 }  // namespace journal

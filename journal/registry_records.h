@@ -12,13 +12,10 @@ namespace journal {
 bool RecordKeyCreation(const char* path);
 // Before writing `text` (number notation) as value `name` (null or empty: the unnamed value) of
 // the open key `key`, whose path is `keyPath`: a "value" record with the value's old content.
+// It is the BeforeValueWrite that journals SetRegValue.
 bool RecordValueWrite(reg::Key key, const char* keyPath, const char* name, const char* text);
 // Before writing `entry` of `section` in the profile file `file` (null or empty: WIN.INI).
 bool RecordProfileWrite(const char* file, const char* section, const char* entry, const char* text);
-
-// Writes `text` (number notation) at the value path as SetRegValue does, after its "value"
-// record when the journal is on; 1 when the record could not be written (nothing is written).
-int SetRegValueJournaled(const char* valuePath, const char* text);
 
 // "shared": counts an installed file in the system's shared-file counts, journaled.
 int CommandShared(const char* value);

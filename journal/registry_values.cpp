@@ -10,32 +10,28 @@ unsigned char g_valueData[kMaxRecordedValueSize];
 
 }  // namespace
 
-ValueRead ReadRegistryValue(reg::Key key, const char* name, uint32_t* type, TString* hexData) {
-  uint32_t size = sizeof g_valueData;
-  long result = reg::QueryValue(key, name, type, g_valueData, &size);
-  if (result == reg::kFileNotFound) return ValueRead::kMissing;
-  if (result != reg::kSuccess || size > sizeof g_valueData) return ValueRead::kUnreadable;
-  *hexData = HexBytes(g_valueData, size);
-  return ValueRead::kRead;
+char* FormatValue(char* out, uint32_t type, const void* bytes, size_t size, char separator) {
+  FormatDecimal(type, out);
+  while (*out) ++out;
+  *out++ = separator;
+  char* hex = out;
+  const unsigned char* p = static_cast<const unsigned char*>(bytes);
+  for (size_t i = 0; i < size; ++i) {
+    *out++ = "0123456789ABCDEF"[p[i] >> 4];
+    *out++ = "0123456789ABCDEF"[p[i] & 15];
+  }
+  *out = '\0';
+  return hex;
 }
 
-TString ReadOldValue(reg::Key key, const char* name) {
+ValueRead ReadValue(reg::Key key, const char* name, char* out, char separator) {
   uint32_t type = 0;
-  TString data;
-  switch (ReadRegistryValue(key, name, &type, &data)) {
-    case ValueRead::kMissing:
-      return TString("-");
-    case ValueRead::kUnreadable:
-      return TString("?");
-    case ValueRead::kRead:
-      break;
-  }
-  char digits[11];
-  FormatDecimal(type, digits);
-  TString old(digits);
-  old.append(':');
-  old.append(data);
-  return old;
+  uint32_t size = sizeof g_valueData;
+  long result = reg::QueryValue(key, name, &type, g_valueData, &size);
+  if (result == reg::kFileNotFound) return ValueRead::kMissing;
+  if (result != reg::kSuccess || size > sizeof g_valueData) return ValueRead::kUnreadable;
+  FormatValue(out, type, g_valueData, size, separator);
+  return ValueRead::kRead;
 }
 
 }  // namespace journal

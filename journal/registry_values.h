@@ -2,23 +2,26 @@
 // as hex digit pairs, read whole up to a cap.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "platform/registry.h"
-#include "platform/tstring.h"
 
 namespace journal {
 
 // Values larger than this are not kept: their old content is "could not be read".
 constexpr uint32_t kMaxRecordedValueSize = 16384;
+// Room for a value as FormatValue writes it.
+constexpr size_t kValueTextSize = 12 + 2 * kMaxRecordedValueSize;
 
 enum class ValueRead { kMissing, kRead, kUnreadable };
 
-// Reads value `name` (empty: the unnamed value) of the open key.
-ValueRead ReadRegistryValue(reg::Key key, const char* name, uint32_t* type, TString* hexData);
+// Writes "<type in decimal><separator><data as hex pairs>" at `out` (kValueTextSize bytes, size
+// at most kMaxRecordedValueSize); returns where the hex data starts.
+char* FormatValue(char* out, uint32_t type, const void* bytes, size_t size, char separator);
 
-// The "old" field of a value record: "-" when there is no such value, "?" when it cannot be
-// read or is too large, else "<type>:<hex data>".
-TString ReadOldValue(reg::Key key, const char* name);
+// Reads value `name` (empty: the unnamed value) of the open key into `out` as FormatValue
+// writes it.
+ValueRead ReadValue(reg::Key key, const char* name, char* out, char separator);
 
 }  // namespace journal

@@ -41,7 +41,7 @@ int CommandUndo(const char* section);
 // Says in the transcript why something was left where it was.
 void NoteLeft(const char* why, const char* path);
 
-// The undo of each kind (undo_files.cpp, undo_registry.cpp, undo_profile.cpp, undo_shell.cpp,
+// The undo of each kind (undo_files.cpp, undo_settings.cpp, undo_shell.cpp,
 // shared_files.cpp).
 void UndoDirectory(const Record& record, const UndoContext& context);
 void UndoScratch(const Record& record, const UndoContext& context);

@@ -113,12 +113,13 @@ int WriteRegValue(reg::Key key, const char* name, const char* text) {
   return reg::SetValue(key, name, value.type, value.bytes(), value.size) == reg::kSuccess ? 0 : 1;
 }
 
-int SetRegValue(const char* valuePath, const char* text) {
+int SetRegValue(const char* valuePath, const char* text, BeforeValueWrite before) {
   TString keyPath;
   const char* valueName;
   if (!SplitValuePath(valuePath, &keyPath, &valueName)) return 1;
   reg::OwnedKey key;
   if (OpenRegKey(keyPath.c_str(), key.Out()) != 0) return 1;
+  if (before && !before(key.Get(), keyPath.c_str(), valueName, text)) return 1;
   return WriteRegValue(key.Get(), valueName, text);
 }
 

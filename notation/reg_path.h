@@ -36,8 +36,12 @@ int WriteRegValue(reg::Key key, const char* name, const char* text);
 // Splits a value path at its last backslash into the key's path and the value name; false
 // when it has no backslash.
 bool SplitValuePath(const char* valuePath, TString* keyPath, const char** valueName);
+// Called with the open key, its path, the value name and the text just before a value is
+// written; when it returns false the value is not written and the write fails.
+using BeforeValueWrite = bool (*)(reg::Key key, const char* keyPath, const char* name,
+                                  const char* text);
 // Writes into an existing key named by a value path; the key is not created.
-int SetRegValue(const char* valuePath, const char* text);
+int SetRegValue(const char* valuePath, const char* text, BeforeValueWrite before = nullptr);
 // Reads a value as text: a DWORD as "#" and its signed decimal, other types as stored. The
 // text always ends inside the buffer; data that leaves no room for its terminator fails.
 int QueryRegValue(const char* valuePath, char* buffer, size_t size);

@@ -13,12 +13,14 @@ int CommandWriteProfileEntry(const char* target, const char* value) {
     return 1;
   const char* section = parts.section.c_str();
   const char* entry = parts.entry.c_str();
-  if (parts.file.empty()) {
-    if (!journal::RecordProfileWrite(nullptr, section, entry, text.c_str())) return 1;
-    return profile::WriteSystemString(section, entry, text.c_str()) ? 0 : 1;
+  // No file: WIN.INI.
+  const char* file = nullptr;
+  if (!parts.file.empty()) {
+    if (ExpandFull(parts.file) != 0) return 1;
+    file = parts.file.c_str();
   }
-  if (ExpandFull(parts.file) != 0) return 1;
-  const char* file = parts.file.c_str();
   if (!journal::RecordProfileWrite(file, section, entry, text.c_str())) return 1;
-  return profile::WriteString(section, entry, text.c_str(), file) ? 0 : 1;
+  bool written = file ? profile::WriteString(section, entry, text.c_str(), file)
+                      : profile::WriteSystemString(section, entry, text.c_str());
+  return written ? 0 : 1;
 }

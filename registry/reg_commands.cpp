@@ -1,6 +1,5 @@
 #include "registry/reg_commands.h"
 
-#include "journal/journal.h"
 #include "journal/registry_records.h"
 #include "notation/reg_path.h"
 #include "platform/tstring.h"
@@ -11,8 +10,7 @@ int CommandSetRegValue(const char* valuePath, const char* value) {
   if (ExpandRefs(path) != 0) return 1;
   TString text(value);
   if (ExpandRefs(text) != 0) return 1;
-  if (journal::Active()) return journal::SetRegValueJournaled(path.c_str(), text.c_str());
-  return SetRegValue(path.c_str(), text.c_str());
+  return SetRegValue(path.c_str(), text.c_str(), journal::RecordValueWrite);
 }
 
 int CommandRegAddKey(const char* value) {
