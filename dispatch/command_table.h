@@ -7,7 +7,7 @@
 
 #include "script/procedure.h"
 
-enum class Command {
+enum class Command : unsigned char {
   kNone,  // no test passes: the entry is ignored
   kAbort,
   kSendCommand,
@@ -49,10 +49,10 @@ enum class Command {
 
 // How a key test compares: a word over its own length without regard to ASCII case, or a sign
 // with the key's first character exactly.
-enum class KeyTest { kWord, kSign };
+enum class KeyTest : unsigned char { kWord, kSign };
 
 // What the command does with a text before it uses it.
-enum class Expansion {
+enum class Expansion : unsigned char {
   kUnused,     // the command does not look at it
   kAsWritten,  // reaches the command exactly as read
   kVars,       // ExpandVars
@@ -63,7 +63,7 @@ enum class Expansion {
 };
 
 // Which section, if any, the value names.
-enum class SectionUse {
+enum class SectionUse : unsigned char {
   kNone,
   kProcedure,        // a section run as a procedure
   kErrorProcedure,   // a procedure run later, when the start section fails
@@ -78,6 +78,7 @@ enum class SectionUse {
 
 using CommandHandler = int (*)(const CommandCall& call);
 
+// The enumerations take a byte each: a row is 16 bytes of the installer instead of 28.
 struct CommandRow {
   const char* word;  // a command word, or a one-character sign
   KeyTest test;

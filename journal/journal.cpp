@@ -14,31 +14,36 @@ namespace journal {
 
 namespace {
 
-constexpr const char* kHeaderRest =
-    "\r\n; Run it with tallow.exe, this file's path as its argument.\r\n"
-    "[main]\r\nundo=changes\r\n\r\n[changes]\r\n";
 constexpr size_t kRunIdBytes = 8;
 
 struct State {
   TString path;
   files::OwnedFile file;
   bool begun;
-  bool created;     // this run made the file
-  bool broken;      // a write failed: nothing more may change
-  bool rollback;    // a failed run is taken back
+  bool created;       // this run made the file
+  bool broken;        // a write failed: nothing more may change
+  bool rollback;      // a failed run is taken back
   uint32_t runStart;  // where this run's records begin
-  TString pending;  // records kept until the file exists
+  TString pending;    // records kept until the file exists
 };
-State state;
+State journalState;
+
+// Reached through this call rather than by name: each use is then a short offset from one
+// register, not an absolute address the loader must relocate.
+__attribute__((noinline)) State& Journal() {
+  return journalState;
+}
 
 // Reads the journal from byte `offset` to its end (which leaves the position there for the
 // next record).
 bool ReadFrom(uint32_t offset, TString* text) {
+  State& state = Journal();
   return files::SeekTo(state.file.Get(), offset) && ReadToEnd(state.file.Get(), text);
 }
 
 // Each record of this run, oldest first, in an array of new[].
 Record* RunRecords(size_t* count) {
+  State& state = Journal();
   TString text(state.pending);
   *count = 0;
   if (state.file && !ReadFrom(state.runStart, &text)) return nullptr;
@@ -46,6 +51,7 @@ Record* RunRecords(size_t* count) {
 }
 
 void RemoveOwnRecords(void*) {
+  State& state = Journal();
   // The journal goes with the run that made it; a journal of earlier runs is cut back to them.
   if (state.created) {
     state.file.Reset();
@@ -58,10 +64,12 @@ void RemoveOwnRecords(void*) {
 }  // namespace
 
 bool Active() {
+  State& state = Journal();
   return state.begun;
 }
 
 bool Append(const char* kind, const char* const* fields, size_t count) {
+  State& state = Journal();
   if (!state.begun || state.broken) return false;
   TString line = FormatRecord(kind, fields, count);
   if (!state.file) {
@@ -84,6 +92,7 @@ bool RecordedThisRun(const char* kind, const char* path) {
 }
 
 bool Begin(const char* path) {
+  State& state = Journal();
   if (state.begun) return EqualsNoCase(state.path.c_str(), path);
   state.path = path;
   state.pending.clear();
@@ -92,18 +101,19 @@ bool Begin(const char* path) {
 }
 
 bool Open() {
+  State& state = Journal();
   if (!state.begun) return false;
   if (state.file) return true;
   // An earlier run's journal is appended to; anything else of that name is never touched.
   state.created = files::ReadAttributes(state.path.c_str()) == files::kNoAttributes;
   state.file.Reset(files::OpenForAppending(state.path.c_str(), state.created));
   TString text;
-  if (state.created) text = kSignature, text.append(kHeaderRest);
+  if (state.created) text = kJournalHead;
   char id[2 * kRunIdBytes + 1];
   sys::RandomHexName(id, kRunIdBytes);
   const char* fields[] = {id};
-  bool opened = state.file && (state.created || (ReadFrom(0, &text) &&
-                                                 IsJournalText(text.c_str(), text.size())));
+  bool opened = state.file &&
+                (state.created || (ReadFrom(0, &text) && IsJournalText(text.c_str(), text.size())));
   // A run killed while writing leaves a line without its end: the next record starts afresh.
   if (opened && !state.created && text[text.size() - 1] != '\n' &&
       !files::WriteBytes(state.file.Get(), "\r\n", 2))
@@ -127,14 +137,17 @@ void Abandon() {
 }
 
 bool IsOpenAt(const char* path) {
+  State& state = Journal();
   return state.begun && EqualsNoCase(state.path.c_str(), path);
 }
 
 void AskRollback() {
+  State& state = Journal();
   state.rollback = true;
 }
 
 void EndRun(int status) {
+  State& state = Journal();
   EndScratch();
   size_t count = 0;
   Record* records = state.file ? RunRecords(&count) : nullptr;
@@ -154,6 +167,7 @@ void EndRun(int status) {
 }
 
 void Reset() {
+  State& state = Journal();
   state.file.Reset();
   state.path.clear();
   state.pending.clear();

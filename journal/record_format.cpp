@@ -139,9 +139,13 @@ Record* ParseRecords(const char* text, size_t size, size_t offset, size_t* count
   return records;
 }
 
+const char kJournalHead[] = TALLOW_JOURNAL_SIGNATURE
+    "\r\n; Run it with tallow.exe, this file's path as its argument.\r\n"
+    "[main]\r\nundo=changes\r\n\r\n[changes]\r\n";
+
 bool IsJournalText(const char* text, size_t size) {
-  size_t length = strlen(kSignature);
-  return size >= length && memcmp(text, kSignature, length) == 0;
+  size_t length = sizeof TALLOW_JOURNAL_SIGNATURE - 1;
+  return size >= length && memcmp(text, kJournalHead, length) == 0;
 }
 
 TString FormatRecord(const char* kind, const char* const* fields, size_t count) {

@@ -11,8 +11,12 @@
 namespace journal {
 
 // The first line of every journal: a file that does not begin with it is not ours.
-constexpr const char* kSignature =
-    "; tallow uninstall script: it takes back what the install recorded below.";
+#define TALLOW_JOURNAL_SIGNATURE \
+  "; tallow uninstall script: it takes back what the install recorded below."
+constexpr const char* kSignature = TALLOW_JOURNAL_SIGNATURE;
+// The head of a new journal: the signature, how to run it, and the command that takes the
+// records below it back.
+extern const char kJournalHead[];
 // The section that holds the records, and the command that takes them back.
 constexpr const char* kChangesSection = "changes";
 constexpr size_t kMaxFields = 8;

@@ -66,6 +66,10 @@ UndoHandler UndoFor(const char* kind) {
   return nullptr;
 }
 
+const char kChangedSinceInstall[] = "changed since the install";
+const char kNotDeleted[] = "could not be deleted";
+const char kNotPutBack[] = "could not be put back";
+
 void NoteLeft(const char* why, const char* path) {
   TString note(why);
   note.append(": left ");

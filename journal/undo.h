@@ -40,6 +40,10 @@ int CommandUndo(const char* section);
 
 // Says in the transcript why something was left where it was.
 void NoteLeft(const char* why, const char* path);
+// The reasons more than one kind of record gives, kept once in the installer.
+extern const char kChangedSinceInstall[];
+extern const char kNotDeleted[];
+extern const char kNotPutBack[];
 
 // The undo of each kind (undo_files.cpp, undo_settings.cpp, undo_shell.cpp,
 // shared_files.cpp).

@@ -83,12 +83,12 @@ void UndoNewFile(const Record& record, const UndoContext& context) {
   if (attributes == files::kNoAttributes) return;
   if ((attributes & files::kDirectory) ||
       !StillAsInstalled(path, record.Field(1), record.Field(2))) {
-    NoteLeft("changed since the install", path);
+    NoteLeft(kChangedSinceInstall, path);
     return;
   }
   if (files::RemoveFile(path)) return;
   if (IsRunningProgram(path) && MoveAsideRunningProgram(path)) return;
-  NoteLeft("could not be deleted", path);
+  NoteLeft(kNotDeleted, path);
 }
 
 void UndoReplacedFile(const Record& record, const UndoContext&) {
@@ -98,15 +98,15 @@ void UndoReplacedFile(const Record& record, const UndoContext&) {
   // there before the install and stays.
   if (files::ReadAttributes(backup) == files::kNoAttributes) return;
   if (files::ReadAttributes(path) == files::kNoAttributes) {
-    if (!files::MoveNew(backup, path)) NoteLeft("could not be put back", backup);
+    if (!files::MoveNew(backup, path)) NoteLeft(kNotPutBack, backup);
     return;
   }
   if (!StillAsInstalled(path, record.Field(2), record.Field(3))) {
-    NoteLeft("changed since the install", path);
+    NoteLeft(kChangedSinceInstall, path);
     NoteLeft("the file it replaced is kept", backup);
     return;
   }
-  if (!files::MoveReplacing(backup, path)) NoteLeft("could not be put back", backup);
+  if (!files::MoveReplacing(backup, path)) NoteLeft(kNotPutBack, backup);
 }
 
 }  // namespace journal

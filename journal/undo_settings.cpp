@@ -94,7 +94,7 @@ void UndoRegistryKey(const Record& record, const UndoContext&) {
   const char* why = "holds what the install did not write";
   if (empty) {
     if (reg::DeleteKey(root, subkey) == reg::kSuccess) return;
-    why = "could not be deleted";
+    why = kNotDeleted;
   }
   NoteLeft(why, path);
 }
@@ -111,13 +111,13 @@ void UndoRegistryValue(const Record& record, const UndoContext&) {
   if (read == ValueRead::kMissing) return;
   const char* why = "could not be read back (too large or refused)";
   if (read == ValueRead::kRead) {
-    why = "changed since the install";
+    why = kChangedSinceInstall;
     if (strcmp(g_current, field[2]) == 0 &&
         strcmp(g_current + strlen(g_current) + 1, field[3]) == 0) {
       why = "its earlier content could not be read at the install";
       if (strcmp(old, "?") != 0) {
         if (PutBackValue(key.Get(), name, old)) return;
-        why = "could not be put back";
+        why = kNotPutBack;
       }
     }
   }
@@ -136,9 +136,9 @@ void UndoProfileEntry(const Record& record, const UndoContext&) {
   if (current) {
     size_t length;
     const char* written = AsProfileReadsIt(field[3], &length);
-    const char* why = "changed since the install";
+    const char* why = kChangedSinceInstall;
     if (strlen(current) == length && memcmp(current, written, length) == 0) {
-      why = "could not be put back";
+      why = kNotPutBack;
       if (PutBackEntry(file, section, entry, field[4])) why = nullptr;
     }
     if (why) {
@@ -162,7 +162,7 @@ void UndoProfileEntry(const Record& record, const UndoContext&) {
     if (!IsBlankFile(path)) {
       NoteLeft("still holds other text", path);
     } else if (!files::RemoveFile(path)) {
-      NoteLeft("could not be deleted", path);
+      NoteLeft(kNotDeleted, path);
     }
   }
 }
