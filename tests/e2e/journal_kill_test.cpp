@@ -13,6 +13,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <windows.h>
+// windows.h first: tlhelp32.h needs its types.
+#include <tlhelp32.h>
 
 #include <map>
 #include <random>
@@ -62,6 +64,26 @@ class JournalKillTest : public InstallerTest {
     InstallerTest::TearDown();
   }
 
+  // A program the killed install had started (the sample runs reg.exe and waits for it) is
+  // ended too, as a crash of the installer would leave it to the person: left running, it
+  // holds the test's output open, and under the 32-bit lane it was seen never to end.
+  static void EndChildrenOf(DWORD parent) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more;
+         more = Process32Next(snapshot, &entry)) {
+      if (entry.th32ParentProcessID != parent) continue;
+      HANDLE child = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+      if (!child) continue;
+      TerminateProcess(child, 99);
+      WaitForSingleObject(child, 5000);
+      CloseHandle(child);
+    }
+    CloseHandle(snapshot);
+  }
+
   // Starts the install; kills it after `delayMs`, or once its journal holds `records` records
   // when that is not 0, unless it ended first. Whether it ended.
   bool InstallKilledAt(DWORD delayMs, int records = 0) {
@@ -83,7 +105,10 @@ class JournalKillTest : public InstallerTest {
              CountRecords(ReadFileBytes(install_.journal)) < records) {
       }
     }
-    if (!ended) TerminateProcess(process.hProcess, 99);
+    if (!ended) {
+      TerminateProcess(process.hProcess, 99);
+      EndChildrenOf(process.dwProcessId);
+    }
     WaitForSingleObject(process.hProcess, kRunTimeoutMs);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
