@@ -10,6 +10,8 @@ TALLOW_PACKAGES=(
   xvfb xauth                                 # an X server for Wine's windows (xvfb-run)
   mscompress imagemagick fonts-dejavu-core   # test fixtures: SZDD files, screenshots, fonts
   clang libclang-rt-14-dev                   # fuzz targets: clang and its libFuzzer runtime
+  libgcab-dev gcab pkg-config cabextract     # setup.exe: the packer's cabinet writer, checks
+  osslsigncode openssl                       # setup.exe: signing, and the tests' certificates
 )
 
 # ensure_packages [package...]: installs whichever of the packages (default: all of the list
