@@ -45,6 +45,14 @@ bool FileSize(FILE* file, uint64_t* size) {
   return !ferror(file);
 }
 
+// A part that cannot be read is reported as damage when the digest has already told so.
+bool Unreadable(const std::string& path, const SetupInfo& info, const std::string& reason,
+                std::string* problem) {
+  *problem =
+      path + (info.whole ? ": " : " is damaged: its digest does not match its contents; ") + reason;
+  return false;
+}
+
 }  // namespace
 
 bool ReadSetup(const std::string& path, SetupInfo* info, std::string* problem) {
@@ -100,13 +108,16 @@ bool ReadSetup(const std::string& path, SetupInfo* info, std::string* problem) {
   size_t installer_end = command.find('\0');
   size_t arguments_end = command.find('\0', installer_end + 1);
   if (installer_end == 0 || arguments_end == std::string::npos) {
-    *problem = path + ": the command block is damaged";
-    return false;
+    return Unreadable(path, *info, "the command block is damaged", problem);
   }
   info->installer = command.substr(0, installer_end);
   info->arguments = command.substr(installer_end + 1, arguments_end - installer_end - 1);
-  return ReadCabinetDirectory(file.get(), info->trailer.cabinet_offset, info->trailer.cabinet_size,
-                              &info->cabinet, problem);
+  std::string reason;
+  if (!ReadCabinetDirectory(file.get(), info->trailer.cabinet_offset, info->trailer.cabinet_size,
+                            &info->cabinet, &reason)) {
+    return Unreadable(path, *info, reason, problem);
+  }
+  return true;
 }
 
 }  // namespace packtool
