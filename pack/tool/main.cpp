@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
   if (!options.list.empty()) {
     return packtool::List(options.list, stdout, &problem) ? 0 : Fail(problem);
   }
-  if (!packtool::Pack(options, &problem)) return Fail(problem);
+  std::string warning;
+  bool packed = packtool::Pack(options, &warning, &problem);
+  if (!warning.empty()) fprintf(stderr, "tallow-pack: warning: %s\n", warning.c_str());
+  if (!packed) return Fail(problem);
   return 0;
 }

@@ -1,6 +1,8 @@
 #include "pack/tool/pack_command.h"
 
+#include "pack/tool/installer_look.h"
 #include "pack/tool/medium.h"
+#include "pack/tool/pe_resources.h"
 #include "pack/tool/setup_writer.h"
 #include "pack/tool/tool_files.h"
 
@@ -11,6 +13,37 @@ bool Exists(const std::string& path) {
   FILE* file = OpenFile(path, "rb");
   if (file) fclose(file);
   return file != nullptr;
+}
+
+// Installers are small; a larger file named as the installer is not read for its icon.
+constexpr uint64_t kMostInstallerRead = 64u << 20;
+
+// Gives the stub the installer's icon and version information when it carries them. A damaged
+// installer only costs the look (with a warning); a stub whose resources cannot be read fails.
+bool TakeLook(const MediumFile& installer, std::string* stub_image, std::string* warning,
+              std::string* problem) {
+  std::string image;
+  std::string reason;
+  if (installer.size > kMostInstallerRead || !ReadWholeFile(installer.source, &image, &reason) ||
+      image.compare(0, 2, "MZ") != 0) {
+    return true;
+  }
+  std::vector<Resource> from_installer;
+  if (!ReadResources(image, &from_installer, &reason)) {
+    *warning = "the installer's icon and version information are not copied: " + reason;
+    return true;
+  }
+  std::vector<Resource> resources;
+  if (!ReadResources(*stub_image, &resources, &reason)) {
+    *problem = "cannot read the stub's resources: " + reason;
+    return false;
+  }
+  if (!TakeInstallerLook(from_installer, &resources)) return true;
+  if (!ReplaceResources(stub_image, resources, &reason)) {
+    *problem = "cannot give the stub the installer's icon and version information: " + reason;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -27,7 +60,7 @@ std::string FindStub(const Options& options, std::string* problem) {
   return "";
 }
 
-bool Pack(const Options& options, std::string* problem) {
+bool Pack(const Options& options, std::string* warning, std::string* problem) {
   std::string stub = FindStub(options, problem);
   if (stub.empty()) return false;
   SetupContents contents;
@@ -40,6 +73,7 @@ bool Pack(const Options& options, std::string* problem) {
     *problem = "no installer " + options.installer + " in the medium " + options.medium;
     return false;
   }
+  if (!TakeLook(*installer, &contents.stub_image, warning, problem)) return false;
   contents.installer = installer->name;
   contents.arguments = options.arguments;
   contents.compression = options.compression;
