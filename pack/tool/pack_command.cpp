@@ -1,9 +1,13 @@
 #include "pack/tool/pack_command.h"
 
+#include <stdlib.h>
+
 #include "pack/tool/installer_look.h"
 #include "pack/tool/medium.h"
 #include "pack/tool/pe_resources.h"
+#include "pack/tool/setup_reader.h"
 #include "pack/tool/setup_writer.h"
+#include "pack/tool/signer.h"
 #include "pack/tool/tool_files.h"
 
 namespace packtool {
@@ -46,6 +50,51 @@ bool TakeLook(const MediumFile& installer, std::string* stub_image, std::string*
   return true;
 }
 
+// The key's password: the first line of the file, or the environment variable's value.
+bool ReadPassword(const Options& options, SignRequest* request, std::string* problem) {
+  if (!options.password_file.empty()) {
+    if (!ReadWholeFile(options.password_file, &request->password, problem)) return false;
+    request->password = request->password.substr(0, request->password.find_first_of("\r\n"));
+    request->has_password = true;
+  } else if (!options.password_env.empty()) {
+    const char* value = getenv(options.password_env.c_str());
+    if (!value) {
+      *problem = "the environment variable " + options.password_env + " is not set";
+      return false;
+    }
+    request->password = value;
+    request->has_password = true;
+  }
+  return true;
+}
+
+// Signs `setup` into `signed_setup`, then makes sure the stub still finds its trailer (right
+// before the certificate table) and that the digest still holds.
+bool SignSetup(const Options& options, const TemporaryFile& setup, TemporaryFile* signed_setup,
+               std::string* problem) {
+  SignRequest request;
+  request.cert = options.cert;
+  request.key = options.key;
+  request.pkcs12 = options.pkcs12;
+  request.timestamp = options.timestamp;
+  if (!ReadPassword(options, &request, problem)) return false;
+  request.input = setup.path();
+  if (!signed_setup->Create(options.output, problem)) return false;
+  signed_setup->RemoveNow();
+  request.output = signed_setup->path();
+  if (!Sign(request, problem)) return false;
+  SetupInfo info;
+  if (!ReadSetup(signed_setup->path(), &info, problem)) {
+    *problem = "after signing: " + *problem;
+    return false;
+  }
+  if (!info.whole || info.signed_fields.certificates_at != info.trailer_at + pack::kTrailerSize) {
+    *problem = "after signing, setup.exe no longer checks itself: the signer moved or changed it";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string FindStub(const Options& options, std::string* problem) {
@@ -77,7 +126,13 @@ bool Pack(const Options& options, std::string* warning, std::string* problem) {
   contents.installer = installer->name;
   contents.arguments = options.arguments;
   contents.compression = options.compression;
-  return WriteSetup(medium, contents, options.output, problem);
+  TemporaryFile setup;
+  if (!setup.Create(options.output, problem) || !WriteSetup(medium, contents, &setup, problem)) {
+    return false;
+  }
+  if (!options.sign) return setup.Commit(problem);
+  TemporaryFile signed_setup;
+  return SignSetup(options, setup, &signed_setup, problem) && signed_setup.Commit(problem);
 }
 
 }  // namespace packtool

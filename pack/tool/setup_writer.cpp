@@ -59,7 +59,7 @@ std::string CommandBlock(const std::string& installer, const std::string& argume
   return block;
 }
 
-bool WriteSetup(const Medium& medium, const SetupContents& contents, const std::string& output,
+bool WriteSetup(const Medium& medium, const SetupContents& contents, TemporaryFile* setup,
                 std::string* problem) {
   pack::SignedFields fields;
   const auto* image = reinterpret_cast<const unsigned char*>(contents.stub_image.data());
@@ -73,21 +73,19 @@ bool WriteSetup(const Medium& medium, const SetupContents& contents, const std::
   }
 
   TemporaryFile cabinet;
-  if (!cabinet.Create(output, problem) || !cabinet.Close(problem)) return false;
+  if (!cabinet.Create(setup->path(), problem) || !cabinet.Close(problem)) return false;
   if (!WriteCabinet(medium, contents.compression, cabinet.path(), problem)) return false;
 
-  TemporaryFile setup;
-  if (!setup.Create(output, problem)) return false;
-  SummedOutput out(setup.file(), fields);
+  SummedOutput out(setup->file(), fields);
   uint64_t cabinet_size = 0;
   if (!out.Write(contents.stub_image.data(), contents.stub_image.size()) ||
       !CopyCabinet(cabinet.path(), &out, &cabinet_size, problem)) {
-    if (problem->empty()) *problem = "cannot write " + setup.path();
+    if (problem->empty()) *problem = "cannot write " + setup->path();
     return false;
   }
   std::string command = CommandBlock(contents.installer, contents.arguments, out.written());
   if (!out.Write(command.data(), command.size())) {
-    *problem = "cannot write " + setup.path();
+    *problem = "cannot write " + setup->path();
     return false;
   }
   if (out.written() + pack::kTrailerSize > 0xFFFFFFFFu) {
@@ -102,17 +100,17 @@ bool WriteSetup(const Medium& medium, const SetupContents& contents, const std::
   pack::WriteTrailer(trailer, bytes);
   // The digest covers everything before its own field.
   if (!out.Write(bytes, pack::kTrailerDigestAt)) {
-    *problem = "cannot write " + setup.path();
+    *problem = "cannot write " + setup->path();
     return false;
   }
   out.Finish(trailer.digest);
   pack::WriteTrailer(trailer, bytes);
-  if (fwrite(bytes + pack::kTrailerDigestAt, 1, pack::kDigestSize, setup.file()) !=
+  if (fwrite(bytes + pack::kTrailerDigestAt, 1, pack::kDigestSize, setup->file()) !=
       pack::kDigestSize) {
-    *problem = "cannot write " + setup.path();
+    *problem = "cannot write " + setup->path();
     return false;
   }
-  return setup.Commit(problem);
+  return setup->Close(problem);
 }
 
 }  // namespace packtool

@@ -6,6 +6,7 @@
 
 #include "pack/tool/cabinet_writer.h"
 #include "pack/tool/medium.h"
+#include "pack/tool/tool_files.h"
 
 namespace packtool {
 
@@ -21,9 +22,10 @@ struct SetupContents {
 std::string CommandBlock(const std::string& installer, const std::string& arguments,
                          uint64_t starts_at);
 
-// Writes setup.exe at `output`, through a temporary file beside it that only becomes `output`
-// once the whole file is written. False with the reason otherwise (and nothing left behind).
-bool WriteSetup(const Medium& medium, const SetupContents& contents, const std::string& output,
+// Writes the whole setup.exe into `setup` (made beside the output, which it becomes once all is
+// done) and closes it. The cabinet is written first into a temporary file of its own beside
+// it. False with the reason on any failure.
+bool WriteSetup(const Medium& medium, const SetupContents& contents, TemporaryFile* setup,
                 std::string* problem);
 
 }  // namespace packtool

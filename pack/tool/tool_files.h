@@ -46,6 +46,9 @@ class TemporaryFile {
   const std::string& path() const { return path_; }
   // Closes the file (reporting a failed write) without moving it.
   bool Close(std::string* problem);
+  // Closes and removes the file, keeping its name for a program that must create the file
+  // itself; Commit() then moves what it made.
+  void RemoveNow();
   // Closes the file and renames it to the final path, replacing what was there.
   bool Commit(std::string* problem);
 

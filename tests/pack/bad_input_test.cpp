@@ -104,7 +104,7 @@ TEST(PackBadInput, EachFailsWithItsReasonAndLeavesNoOutput) {
     std::filesystem::create_directory(scratch / "out");
     std::vector<std::string> arguments = {"--stub", stub, "-o", scratch / "out/setup.exe", medium};
     c.change(medium, &arguments);
-    packtest::Run run = packtest::RunPack(arguments);
+    packtest::ToolRun run = packtest::RunPack(arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(packtest::NamesIn(scratch / "out"), std::vector<std::string>{});
@@ -118,7 +118,7 @@ TEST(PackBadInput, AFailureLeavesAnEarlierSetupExeAsItWas) {
   packtest::MakeMedium(scratch / "medium", "MZ");
   WriteFile(scratch / "out/setup.exe", "the earlier one");
   symlink("nowhere", (scratch / "medium/files/gone.txt").c_str());
-  packtest::Run run =
+  packtest::ToolRun run =
       packtest::RunPack({"--stub", stub, "-o", scratch / "out/setup.exe", scratch / "medium"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(packtest::NamesIn(scratch / "out"), std::vector<std::string>{"setup.exe"});

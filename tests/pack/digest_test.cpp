@@ -12,7 +12,7 @@ TEST(PackDigest, OneChangedByteInAnyPartFailsTheCheck) {
   if (stub.empty()) GTEST_SKIP() << "no mingw-w64 tools to build the stub stand-in";
   packtest::ScratchFolder scratch;
   packtest::MakeMedium(scratch / "medium", "MZ");
-  packtest::Run run =
+  packtest::ToolRun run =
       packtest::RunPack({"--stub", stub, "-o", scratch / "setup.exe", scratch / "medium"});
   ASSERT_EQ(run.status, 0) << run.err;
   std::string whole = packtest::ReadFile(scratch / "setup.exe");
@@ -38,7 +38,7 @@ TEST(PackDigest, OneChangedByteInAnyPartFailsTheCheck) {
     std::string damaged = whole;
     damaged[change.at] = char(damaged[change.at] ^ 0x20);
     packtest::WriteFile(scratch / "damaged.exe", damaged);
-    packtest::Run list = packtest::RunPack({"--list", scratch / "damaged.exe"});
+    packtest::ToolRun list = packtest::RunPack({"--list", scratch / "damaged.exe"});
     EXPECT_EQ(list.status, 2);
     EXPECT_NE(list.err.find(change.message), std::string::npos) << list.err;
   }

@@ -55,7 +55,7 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-Run RunProgram(const std::vector<std::string>& argv) {
+ToolRun RunProgram(const std::vector<std::string>& argv) {
   ScratchFolder capture;
   std::string out_path = capture / "out", err_path = capture / "err";
   posix_spawn_file_actions_t actions;
@@ -65,7 +65,7 @@ Run RunProgram(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  Run run;
+  ToolRun run;
   pid_t pid;
   if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
     int status;
@@ -78,7 +78,7 @@ Run RunProgram(const std::vector<std::string>& argv) {
   return run;
 }
 
-Run RunPack(const std::vector<std::string>& arguments) {
+ToolRun RunPack(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv = {TALLOW_PACK};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return RunProgram(argv);

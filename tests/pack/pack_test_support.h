@@ -24,14 +24,14 @@ std::string ReadFile(const std::string& path);
 // The names in a folder (not recursive), sorted.
 std::vector<std::string> NamesIn(const std::string& folder);
 
-struct Run {
+struct ToolRun {
   int status = -1;
   std::string out;
   std::string err;
 };
 // Runs a program (no shell) and collects its exit status and output.
-Run RunProgram(const std::vector<std::string>& argv);
-Run RunPack(const std::vector<std::string>& arguments);
+ToolRun RunProgram(const std::vector<std::string>& argv);
+ToolRun RunPack(const std::vector<std::string>& arguments);
 
 // A fixture program built by the tests' CMake (fixtures/), or "" when the mingw-w64 tools were
 // not there to build it.

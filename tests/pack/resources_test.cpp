@@ -21,7 +21,7 @@ constexpr int kIcon = 3, kGroupIcon = 14, kVersion = 16, kManifest = 24;
 ResourceMap ReadWithWindres(const std::string& windres, const std::string& program,
                             const std::string& scratch) {
   std::string res = scratch + "/read.res";
-  packtest::Run run = packtest::RunProgram({windres, "-i", program, "-O", "res", "-o", res});
+  packtest::ToolRun run = packtest::RunProgram({windres, "-i", program, "-O", "res", "-o", res});
   EXPECT_EQ(run.status, 0) << run.err;
   std::string bytes = packtest::ReadFile(res);
   std::vector<res::ResEntry> entries;
@@ -57,7 +57,7 @@ TEST(PackResources, SetupExeTakesTheInstallersIconAndVersionAndKeepsTheStubsMani
     std::string windres = std::string(arch) + "-w64-mingw32-windres";
     packtest::ScratchFolder scratch;
     packtest::MakeMedium(scratch / "medium", packtest::ReadFile(installer));
-    packtest::Run run =
+    packtest::ToolRun run =
         packtest::RunPack({"--stub", stub, "-o", scratch / "setup.exe", scratch / "medium"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -111,7 +111,7 @@ TEST(PackResources, AnInstallerWithoutALookLeavesTheStubAsItIs) {
     SCOPED_TRACE(c.what);
     packtest::ScratchFolder scratch;
     packtest::MakeMedium(scratch / "medium", c.image);
-    packtest::Run run =
+    packtest::ToolRun run =
         packtest::RunPack({"--stub", stub, "-o", scratch / "setup.exe", scratch / "medium"});
     ASSERT_EQ(run.status, 0) << run.err;
     if (c.warning) {

@@ -32,8 +32,8 @@ TEST(PackRoundTrip, CabextractUnpacksTheMediumFromSetupExe) {
   for (const char* compression : {"mszip", "none"}) {
     packtest::ScratchFolder scratch;
     packtest::MakeMedium(scratch / "medium", "MZ not really a program");
-    packtest::Run run = packtest::RunPack({"--stub", stub, "--compression", compression, "-o",
-                                           scratch / "setup.exe", scratch / "medium"});
+    packtest::ToolRun run = packtest::RunPack({"--stub", stub, "--compression", compression, "-o",
+                                               scratch / "setup.exe", scratch / "medium"});
     ASSERT_EQ(run.status, 0) << run.err;
 
     std::string setup = ReadFile(scratch / "setup.exe");
@@ -44,7 +44,7 @@ TEST(PackRoundTrip, CabextractUnpacksTheMediumFromSetupExe) {
     EXPECT_EQ(setup.compare(0, cabinet_at, ReadFile(stub)), 0) << "the stub comes first, as it is";
     EXPECT_EQ(setup.size() % 8, 0u);
     packtest::WriteFile(scratch / "payload.cab", setup.substr(cabinet_at, cabinet_size));
-    packtest::Run unpack = packtest::RunProgram(
+    packtest::ToolRun unpack = packtest::RunProgram(
         {"cabextract", "-q", "-d", scratch / "unpacked", scratch / "payload.cab"});
     ASSERT_EQ(unpack.status, 0) << unpack.err;
     EXPECT_EQ(Tree(scratch / "unpacked"), Tree(scratch / "medium")) << compression;
@@ -57,12 +57,12 @@ TEST(PackRoundTrip, ListShowsTheCommandAndEveryFileWithItsSize) {
   packtest::ScratchFolder scratch;
   packtest::MakeMedium(scratch / "medium", "MZ not really a program");
   packtest::WriteFile(scratch / "medium/bin/Setup Helper.exe", "helper");
-  packtest::Run run = packtest::RunPack({"--stub", stub, "--installer", "BIN/setup helper.exe",
-                                         "--args", "/s:answers.ini --quiet", "-o",
-                                         scratch / "setup.exe", scratch / "medium"});
+  packtest::ToolRun run = packtest::RunPack({"--stub", stub, "--installer", "BIN/setup helper.exe",
+                                             "--args", "/s:answers.ini --quiet", "-o",
+                                             scratch / "setup.exe", scratch / "medium"});
   ASSERT_EQ(run.status, 0) << run.err;
 
-  packtest::Run list = packtest::RunPack({"--list", scratch / "setup.exe"});
+  packtest::ToolRun list = packtest::RunPack({"--list", scratch / "setup.exe"});
   EXPECT_EQ(list.status, 0) << list.err;
   // The installer as the cabinet names it, whatever case and separator were given.
   EXPECT_NE(list.out.find("installer:   bin\\Setup Helper.exe\n"), std::string::npos) << list.out;

@@ -98,6 +98,12 @@ bool TemporaryFile::Close(std::string* problem) {
   return ok;
 }
 
+void TemporaryFile::RemoveNow() {
+  if (file_) fclose(file_);
+  file_ = nullptr;
+  unlink(path_.c_str());
+}
+
 bool TemporaryFile::Commit(std::string* problem) {
   if (!Close(problem)) return false;
   // mkstemp makes the file readable by its owner alone; a setup.exe is for everyone.
