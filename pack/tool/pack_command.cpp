@@ -110,6 +110,12 @@ std::string FindStub(const Options& options, std::string* problem) {
 }
 
 bool Pack(const Options& options, std::string* warning, std::string* problem) {
+  if (options.sign && !kSigningSupported) {
+    *problem =
+        "--sign is not supported by this build of tallow-pack: pack here and sign with signtool, "
+        "or pack and sign with the Linux build";
+    return false;
+  }
   std::string stub = FindStub(options, problem);
   if (stub.empty()) return false;
   SetupContents contents;
