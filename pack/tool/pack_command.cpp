@@ -50,6 +50,15 @@ bool TakeLook(const MediumFile& installer, std::string* stub_image, std::string*
   return true;
 }
 
+// Whether `inner` is `outer` or lies under it (both full paths). Letter case is compared as it
+// is: a case-insensitive file system may let a differently written path through, which costs
+// only a larger setup.exe.
+bool IsWithin(const std::string& inner, const std::string& outer) {
+  if (inner.compare(0, outer.size(), outer) != 0) return false;
+  return inner.size() == outer.size() || inner[outer.size()] == '/' ||
+         inner[outer.size()] == '\\' || outer.back() == '/' || outer.back() == '\\';
+}
+
 // The key's password: the first line of the file, or the environment variable's value.
 bool ReadPassword(const Options& options, SignRequest* request, std::string* problem) {
   if (!options.password_file.empty()) {
@@ -121,6 +130,14 @@ bool Pack(const Options& options, std::string* warning, std::string* problem) {
   SetupContents contents;
   if (!ReadWholeFile(stub, &contents.stub_image, problem)) return false;
 
+  // A setup.exe written into the medium would be packed into the next one.
+  std::string medium_path = FullFolderPath(options.medium);
+  std::string output_folder = FullFolderPath(FolderOf(options.output));
+  if (!medium_path.empty() && !output_folder.empty() && IsWithin(output_folder, medium_path)) {
+    *problem = "the output " + options.output + " lies inside the medium " + options.medium +
+               "; write it elsewhere";
+    return false;
+  }
   Medium medium;
   if (!ReadMedium(options.medium, &medium, problem)) return false;
   const MediumFile* installer = FindMediumFile(medium, options.installer);

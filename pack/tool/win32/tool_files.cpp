@@ -93,6 +93,15 @@ std::string ProgramFolder() {
   return FolderOf(Utf8(self));
 }
 
+std::string FullFolderPath(const std::string& folder) {
+  wchar_t full[32768];
+  DWORD size = GetFullPathNameW(Wide(folder).c_str(), 32768, full, nullptr);
+  if (size == 0 || size >= 32768) return "";
+  std::string path = Utf8(full);
+  while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  return path;
+}
+
 std::string FolderOf(const std::string& path) {
   size_t separator = path.find_last_of("\\/");
   if (separator == std::string::npos) {
