@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/tool/interrupt_cleanup.h"
 #include "pack/tool/list_command.h"
 #include "pack/tool/options.h"
 #include "pack/tool/pack_command.h"
@@ -23,6 +24,7 @@ int Fail(const std::string& problem) {
 
 // The arguments as UTF-8, whatever the platform hands over.
 int Run(int argc, const char* const* argv) {
+  packtool::InstallInterruptCleanup();
   packtool::Options options;
   std::string problem;
   if (!packtool::ParseOptions(argc, argv, &options, &problem)) {

@@ -61,6 +61,7 @@ class TemporaryFile {
   std::string path_;
   FILE* file_ = nullptr;
   bool committed_ = false;
+  int slot_ = -1;  // in the list of files an interrupt removes
 };
 
 }  // namespace packtool

@@ -1,8 +1,15 @@
 // Signing setup.exe with osslsigncode and a throw-away certificate authority: the signature
 // verifies, setup.exe still checks itself, and one changed byte fails both checks.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "pack/payload_format.h"
 #include "pack_test_support.h"
@@ -177,6 +184,66 @@ TEST_F(PackSigning, ThePasswordReachesOsslsigncodeThroughAFileNeverItsArguments)
   }
   setenv("PATH", path.c_str(), 1);
   unsetenv("PACK_TEST_PASSWORD");
+  unsetenv("PACK_TEST_RECORD");
+}
+
+// The process is gone, or a zombie nobody has reaped yet.
+bool Ended(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  size_t paren = line.rfind(')');
+  return paren != std::string::npos && line.compare(paren + 2, 1, "Z") == 0;
+}
+
+// Interrupted while osslsigncode works (a stand-in that waits), tallow-pack ends it and leaves
+// none of its temporary files.
+TEST_F(PackSigning, AnInterruptEndsTheSignerAndLeavesNothing) {
+  packtest::WriteFile(scratch_ / "bin/osslsigncode",
+                      "#!/bin/sh\n"
+                      "echo $$ > \"$PACK_TEST_RECORD/signer.pid\"\n"
+                      "exec sleep 60\n");
+  chmod((scratch_ / "bin/osslsigncode").c_str(), 0755);
+  std::string path = getenv("PATH");
+  setenv("PATH", (scratch_ / "bin:" + path).c_str(), 1);
+  setenv("PACK_TEST_RECORD", scratch_.path().c_str(), 1);
+  std::filesystem::create_directories(scratch_ / "out");
+  std::vector<std::string> args = {TALLOW_PACK,
+                                   "--stub",
+                                   stub_,
+                                   "-o",
+                                   scratch_ / "out/setup.exe",
+                                   "--sign",
+                                   "--pkcs12",
+                                   Ca("signer.p12"),
+                                   scratch_ / "medium"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(&arg[0]);
+  argv.push_back(nullptr);
+  pid_t pack;
+  ASSERT_EQ(posix_spawn(&pack, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  std::string signer;
+  for (int i = 0; i < 200 && signer.empty(); ++i) {
+    usleep(50000);
+    signer = ReadFile(scratch_ / "signer.pid");
+    if (!signer.empty() && signer.back() != '\n') signer.clear();  // still being written
+  }
+  ASSERT_FALSE(signer.empty()) << "the signer stand-in never started";
+  signer.pop_back();
+  EXPECT_FALSE(packtest::NamesIn(scratch_ / "out").empty()) << "interrupted before it wrote";
+  kill(pack, SIGINT);
+  int status = 0;
+  waitpid(pack, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(packtest::NamesIn(scratch_ / "out"), std::vector<std::string>{});
+  bool ended = false;
+  for (int i = 0; i < 100 && !ended; ++i) {
+    ended = Ended(signer);
+    if (!ended) usleep(50000);
+  }
+  EXPECT_TRUE(ended) << "osslsigncode was left running";
+  if (!ended) kill(std::stoi(signer), SIGKILL);
+  setenv("PATH", path.c_str(), 1);
   unsetenv("PACK_TEST_RECORD");
 }
 

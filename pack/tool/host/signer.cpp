@@ -11,6 +11,8 @@
 
 #include <vector>
 
+#include "pack/tool/interrupt_cleanup.h"
+
 extern char** environ;
 
 namespace packtool {
@@ -99,6 +101,7 @@ bool Sign(const SignRequest& request, std::string* problem) {
   posix_spawn_file_actions_destroy(&actions);
   close(output[1]);
   if (request.has_password) close(password[0]);
+  if (spawned == 0) SetRunningChild(pid);
   if (spawned != 0) {
     close(output[0]);
     *problem = spawned == ENOENT ? "osslsigncode is not installed (Debian package osslsigncode)"
@@ -115,6 +118,7 @@ bool Sign(const SignRequest& request, std::string* problem) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  SetRunningChild(0);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
   *problem =
       "osslsigncode could not sign setup.exe (a wrong password, or a certificate and key that "

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "pack/tool/interrupt_cleanup.h"
+
 namespace packtool {
 
 bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std::string* problem) {
@@ -76,6 +78,7 @@ std::string FolderOf(const std::string& path) {
 TemporaryFile::~TemporaryFile() {
   if (file_) fclose(file_);
   if (!committed_ && !path_.empty()) unlink(path_.c_str());
+  ForgetTemporaryFile(slot_);
 }
 
 bool TemporaryFile::Create(const std::string& final_path, std::string* problem) {
@@ -87,6 +90,7 @@ bool TemporaryFile::Create(const std::string& final_path, std::string* problem) 
     return false;
   }
   path_ = pattern;
+  slot_ = RememberTemporaryFile(path_);
   file_ = fdopen(fd, "w+b");
   if (!file_) {
     close(fd);
@@ -123,6 +127,8 @@ bool TemporaryFile::Commit(std::string* problem) {
     return false;
   }
   committed_ = true;
+  ForgetTemporaryFile(slot_);
+  slot_ = -1;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include "pack/tool/interrupt_cleanup.h"
 #include "pack/tool/win32/wide.h"
 
 namespace packtool {
@@ -116,6 +117,7 @@ std::string FolderOf(const std::string& path) {
 TemporaryFile::~TemporaryFile() {
   if (file_) fclose(file_);
   if (!committed_ && !path_.empty()) DeleteFileW(Wide(path_).c_str());
+  ForgetTemporaryFile(slot_);
 }
 
 bool TemporaryFile::Create(const std::string& final_path, std::string* problem) {
@@ -136,6 +138,7 @@ bool TemporaryFile::Create(const std::string& final_path, std::string* problem) 
       return false;
     }
     path_ = path;
+    slot_ = RememberTemporaryFile(path_);
     int fd = _open_osfhandle(intptr_t(handle), _O_BINARY | _O_RDWR);
     file_ = fd >= 0 ? _fdopen(fd, "w+b") : nullptr;
     if (!file_) {
@@ -176,6 +179,8 @@ bool TemporaryFile::Commit(std::string* problem) {
     return false;
   }
   committed_ = true;
+  ForgetTemporaryFile(slot_);
+  slot_ = -1;
   return true;
 }
 
