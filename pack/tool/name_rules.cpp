@@ -59,6 +59,34 @@ bool IsDeviceName(const std::string& name) {
          stem[3] >= '1' && stem[3] <= '9';
 }
 
+// The code point at `*at` of well-formed UTF-8 (checked before names are compared); moves past.
+uint32_t NextCodePoint(const std::string& text, size_t* at) {
+  unsigned char c = static_cast<unsigned char>(text[*at]);
+  size_t more = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+  uint32_t code = more == 0 ? c : c & (0x3F >> more);
+  for (size_t k = 1; k <= more && *at + k < text.size(); ++k) {
+    code = (code << 6) | (static_cast<unsigned char>(text[*at + k]) & 0x3F);
+  }
+  *at += more + 1;
+  return code;
+}
+
+// Lower case as Windows' file systems compare names, for the letters of the European scripts
+// (Latin, Greek, Cyrillic); other scripts' letters compare as they are.
+uint32_t FoldCase(uint32_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+  // Latin Extended-A: capitals at even code points, except in two runs where they are odd.
+  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 &&
+      c != 0x17F) {
+    bool odd_capitals = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    return (c % 2 == 1) == odd_capitals ? c + 1 : c;
+  }
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;  // Greek
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;                // Cyrillic
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  return c;
+}
+
 }  // namespace
 
 bool IsPortableName(const std::string& name, std::string* reason) {
@@ -92,11 +120,11 @@ bool IsPortableName(const std::string& name, std::string* reason) {
 }
 
 bool SameWindowsName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
+  size_t i = 0, k = 0;
+  while (i < a.size() && k < b.size()) {
+    if (FoldCase(NextCodePoint(a, &i)) != FoldCase(NextCodePoint(b, &k))) return false;
   }
-  return true;
+  return i == a.size() && k == b.size();
 }
 
 }  // namespace packtool

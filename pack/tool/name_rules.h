@@ -9,8 +9,8 @@ namespace packtool {
 // create it or a cabinet could not carry it.
 bool IsPortableName(const std::string& name, std::string* reason);
 
-// The names compared as Windows compares them in a folder (ASCII letters without case; names
-// beyond ASCII as they are, since the stub's folder is made on the running system).
+// Whether Windows would take the two names (well-formed UTF-8) for one: letter case does not
+// count, for the letters of the Latin, Greek and Cyrillic scripts.
 bool SameWindowsName(const std::string& a, const std::string& b);
 
 }  // namespace packtool

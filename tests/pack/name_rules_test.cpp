@@ -48,10 +48,27 @@ TEST(PackNameRules, WindowsNamesAreKeptAndTheOthersRefused) {
   }
 }
 
-TEST(PackNameRules, NamesDifferingInAsciiCaseAreOneName) {
-  EXPECT_TRUE(packtool::SameWindowsName("Setup.INI", "setup.ini"));
-  EXPECT_FALSE(packtool::SameWindowsName("setup.ini", "setup.ini2"));
-  EXPECT_FALSE(packtool::SameWindowsName("setup1.ini", "setup2.ini"));
+TEST(PackNameRules, NamesDifferingInLetterCaseAreOneName) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"Setup.INI", "setup.ini", true},
+      {"\xc3\x89l\xc5\x90.txt", "\xc3\xa9L\xc5\x91.TXT", true},  // É l Ő, é L ő
+      {"\xc5\xbd", "\xc5\xbe", true},                  // Ž, ž: a capital at an odd code point
+      {"\xce\xa3\xce\x91", "\xcf\x83\xce\xb1", true},  // Greek capitals and small letters
+      {"\xd0\x81\xd0\x96", "\xd1\x91\xd0\xb6", true},  // Cyrillic
+      {"setup.ini", "setup.ini2", false},
+      {"setup1.ini", "setup2.ini", false},
+      {"\xc3\xa9", "e", false},         // é is not e
+      {"\xc3\x97", "\xc3\xb7", false},  // multiplication and division signs are no letters
+      {"\xc4\xb0", "i", false},         // capital I with a dot
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(packtool::SameWindowsName(c.a, c.b), c.same) << c.a << " " << c.b;
+    EXPECT_EQ(packtool::SameWindowsName(c.b, c.a), c.same) << c.b << " " << c.a;
+  }
 }
 
 }  // namespace
