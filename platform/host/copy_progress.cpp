@@ -14,6 +14,8 @@
 namespace {
 
 struct Line {
+  FILE* out = nullptr;
+  double delay = 0;
   bool enabled = false;
   bool shown = false;
   bool copying = false;
@@ -38,15 +40,15 @@ double Now() {
 void Draw(bool force) {
   if (!line.enabled) return;
   double now = Now();
-  if (now - line.start < 1.0 || (!force && now - line.drawn < 0.1)) return;
+  if (now - line.start < line.delay || (!force && now - line.drawn < 0.1)) return;
   line.drawn = now;
   std::string text = line.where;
   if (line.copying) text += "  " + host::ProgressBytes(line.done, line.total);
   // Long texts are cut to a terminal's usual width, so the line never wraps and cannot be
   // rewritten.
   if (text.size() > 79) text.resize(79);
-  fprintf(stderr, "\r%s\x1b[K", text.c_str());
-  fflush(stderr);
+  fprintf(line.out, "\r%s\x1b[K", text.c_str());
+  fflush(line.out);
   line.shown = true;
 }
 
@@ -69,17 +71,27 @@ std::string ProgressBytes(uint64_t done, uint64_t total) {
 }
 
 void ShowProgressOnTerminal(bool show) {
+  ShowProgressOn(show && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO) ? stderr : nullptr, 1.0);
+}
+
+void ShowProgressOn(FILE* out, double afterSeconds) {
   line = Line();
-  line.enabled = show && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
+  line.out = out;
+  line.delay = afterSeconds;
+  line.enabled = out != nullptr;
   line.start = Now();
 }
 
 void EndProgressLine() {
   if (line.shown) {
-    fputs("\r\x1b[K", stderr);
-    fflush(stderr);
+    fputs("\r\x1b[K", line.out);
+    fflush(line.out);
   }
-  line = Line();
+  // The next run of the same runner waits its own second.
+  line.shown = false;
+  line.copying = false;
+  line.where.clear();
+  line.start = Now();
 }
 
 }  // namespace host
