@@ -18,15 +18,20 @@ constexpr int kBar = 4001;
 constexpr int kFileName = 4002;
 
 // Sizes that cross the copy's 256 KiB blocks, end inside one, and an empty file; the large ones
-// take several blocks each, so a poll sees each of their names.
+// take eight blocks or more each, and the page answers a poll between blocks, so a poll sees
+// each of their names.
 struct SourceFile {
   const char* name;
   size_t size;
 } const kSources[] = {
-    {"alpha.bin", 1536 * 1024}, {"bravo.bin", 1024 * 1024 + 7},
-    {"charlie.bin", 0},         {"delta.bin", 2 * 1024 * 1024},
-    {"echo.txt", 5000},         {"foxtrot.bin", 1200 * 1024},
+    {"alpha.bin", 3 * 1024 * 1024},
+    {"bravo.bin", 2 * 1024 * 1024 + 7},
+    {"charlie.bin", 0},
+    {"delta.bin", 4 * 1024 * 1024},
+    {"echo.txt", 5000},
+    {"foxtrot.bin", 2560 * 1024},
 };
+constexpr size_t kSeenSize = 2 * 1024 * 1024;
 
 class CopyProgressTest : public InstallerTest {
  protected:
@@ -123,7 +128,9 @@ TEST_F(CopyProgressTest, BarMovesForwardToItsTopAndTheLineNamesEachFileWhileItIs
   }
   for (const SourceFile& file : kSources) {
     std::wstring wide(file.name, file.name + strlen(file.name));
-    if (file.size >= 1024 * 1024) EXPECT_EQ(names.count(wide), 1u) << file.name << " never shown";
+    if (file.size >= kSeenSize) {
+      EXPECT_EQ(names.count(wide), 1u) << file.name << " never shown";
+    }
   }
   for (const std::wstring& name : names) {
     bool known = false;
