@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/lz_expand.h"
 #include "platform/messages.h"
+#include "platform/progress.h"
 #include "platform/tstring.h"
 #include "script/expansion.h"
 
@@ -154,7 +155,32 @@ CopyResult CopyOne(const char* source, const char* destination, const char* dire
 
 }  // namespace
 
-int CopyFiles(const char* pattern, const char* destinationDirectory) {
+namespace {
+
+// The first entry of `pattern` that a copy takes; null when there is none.
+FindHandle FindFirstAdmitted(const char* pattern, files::FindEntry* entry) {
+  FindHandle search = files::FindFirstEntry(pattern, entry);
+  if (search && !files::DosAdmits(entry->attributes, kCopyFindMask) &&
+      !NextAdmitted(search, entry, kCopyFindMask)) {
+    files::CloseFind(search);
+    return nullptr;
+  }
+  return search;
+}
+
+// What the copy of `pattern` will write, for its progress bar: the sizes the directory lists.
+uint64_t TotalSize(const char* pattern) {
+  files::FindEntry entry;
+  files::OwnedFind search(FindFirstAdmitted(pattern, &entry));
+  uint64_t total = 0;
+  if (search) {
+    do total += entry.size;
+    while (NextAdmitted(search.Get(), &entry, kCopyFindMask));
+  }
+  return total;
+}
+
+int CopyEach(const char* pattern, const char* destinationDirectory) {
   if (MakePath(destinationDirectory, 0) != 0) return 1;
   PathParts parts;
   char prefix[kPath];
@@ -162,11 +188,8 @@ int CopyFiles(const char* pattern, const char* destinationDirectory) {
     return 1;
 
   files::FindEntry entry;
-  files::OwnedFind search(files::FindFirstEntry(pattern, &entry));
+  files::OwnedFind search(FindFirstAdmitted(pattern, &entry));
   if (!search) return 0;
-  if (!files::DosAdmits(entry.attributes, kCopyFindMask) &&
-      !NextAdmitted(search.Get(), &entry, kCopyFindMask))
-    return 0;
   do {
     char source[kPath];
     char destination[kPath];
@@ -175,6 +198,7 @@ int CopyFiles(const char* pattern, const char* destinationDirectory) {
     if (!JoinPath(source, kPath, prefix, entry.name)) return 1;
     bool destinationFits = JoinPath(destination, kPath, destinationDirectory, "\\", entry.name);
     PumpMessages();
+    progress::NextFile(entry.name, entry.size);
     if (!destinationFits) {
       files::OwnedFile readable(files::OpenForReading(source));
       if (!readable) return 1;
@@ -184,6 +208,17 @@ int CopyFiles(const char* pattern, const char* destinationDirectory) {
     if (result == CopyResult::kFailed || result == CopyResult::kUnwritten) return 1;
   } while (NextAdmitted(search.Get(), &entry, kCopyFindMask));
   return 0;
+}
+
+}  // namespace
+
+int CopyFiles(const char* pattern, const char* destinationDirectory, WindowHandle page) {
+  // One more pass over the directory before the copy, only when a bar shows it: the bar needs
+  // the whole from the start.
+  if (progress::BeginCopy(page)) progress::SetTotal(TotalSize(pattern));
+  int status = CopyEach(pattern, destinationDirectory);
+  progress::EndCopy(status == 0);
+  return status;
 }
 
 namespace {
@@ -276,12 +311,12 @@ bool NamesWholeDrive(const char* pattern) {
   return true;
 }
 
-int CommandCopyFiles(const char* sourcePattern, const char* destination) {
+int CommandCopyFiles(const char* sourcePattern, const char* destination, WindowHandle page) {
   TString source(sourcePattern);
   if (ExpandFull(source) != 0) return 1;
   TString directory(destination);
   if (ExpandFull(directory) != 0) return 1;
-  return CopyFiles(source.c_str(), directory.c_str());
+  return CopyFiles(source.c_str(), directory.c_str(), page);
 }
 
 int CommandFileDelete(const char* pattern) {

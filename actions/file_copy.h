@@ -2,6 +2,8 @@
 // MakePath, which the shortcut commands share.
 #pragma once
 
+#include "platform/handles.h"
+
 // DOS find masks: ordinary and read-only files only; every entry, file or directory.
 constexpr unsigned kCopyFindMask = 32;
 constexpr unsigned kExistFindMask = 23;
@@ -12,8 +14,9 @@ constexpr unsigned kMaxEnteredDirectory = 256;
 // MakePath). Each file is copied into a new temporary file beside its destination, which takes
 // the destination's place only when the copy succeeded: a failed copy leaves an earlier file
 // exactly as it was. 0, or 1 when the directory cannot be made, a source cannot be opened or a
-// copy fails. A destination that cannot be replaced is skipped.
-int CopyFiles(const char* pattern, const char* destinationDirectory);
+// copy fails. A destination that cannot be replaced is skipped. The copy's progress shows on
+// `page` when it has the controls for it (platform/progress.h).
+int CopyFiles(const char* pattern, const char* destinationDirectory, WindowHandle page);
 
 // Creates the directories of `path`: every component in directory mode (`fileMode` 0), only
 // those leading to the file otherwise. 0, or -1 when one cannot be made.
@@ -29,5 +32,5 @@ int DeleteTree(const char* pattern);
 bool NamesWholeDrive(const char* pattern);
 
 // `sourcePattern` is the key after ":".
-int CommandCopyFiles(const char* sourcePattern, const char* destination);
+int CommandCopyFiles(const char* sourcePattern, const char* destination, WindowHandle page);
 int CommandFileDelete(const char* pattern);

@@ -31,6 +31,7 @@ inline bool DosAdmits(unsigned attributes, unsigned mask) {
 struct FindEntry {
   char name[sys::kMaxPath];  // the entry's name in its directory, never cut
   unsigned attributes;
+  uint64_t size;  // as the directory lists it
 };
 
 // FindFirstFileA: the first entry matching `pattern` (wildcards "*" and "?" in its last name),

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "platform/profile.h"
+#include "platform/progress.h"
 #include "script/transcript.h"
 
 namespace {
@@ -50,6 +51,7 @@ int WalkSection(const char* file, const char* section, void* context, RawEntryHa
     // shortened name could run another command, so a name without a value there is dropped.
     if (name + length + 1 == keys + kKeyListSize - 1 && !*value) break;
     ApplyQuoteRule(value);
+    progress::Entry(ownSection, name);
     status = handler(name, value, context);
     TranscriptEntry(ownSection, name, value, status, SectionDepth - 1);
     if (status != 0) break;

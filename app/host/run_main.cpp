@@ -220,6 +220,7 @@ Report RunScript(std::vector<std::string> arguments, const std::vector<run::Driv
   ConfigureFromCommandLine(static_cast<int>(argv.size()), argv.data());
   Report report;
   report.code = StartupRoutine();
+  host::EndProgressLine();
   run::Snapshot after = run::Take(drives);
 
   if (transcript) transcript->Print();
@@ -298,6 +299,8 @@ int main(int argc, char** argv) {
     arguments[1] = script;
   }
 
+  // A long run shows where it stands on the terminal; never in a log or a pipe.
+  host::ShowProgressOnTerminal(!options.quiet);
   Report install = RunScript(arguments, drives, printTranscript ? &transcript : nullptr);
   Report last = install;
   bool noJournal = false;

@@ -14,6 +14,7 @@
 //   select ID INDEX        selects item INDEX of list box ID
 //   close                  the system menu's Close (the close box)
 //   caption                the dialog's caption now (it changes while a section runs)
+//   progress               the copy's progress bar (control 4001): "progress POSITION TOP"
 //   exit [SECONDS]         waits for the installer to end: "exit CODE" or "timeout"
 //
 // The commands that act on a dialog answer "ok", or "error MESSAGE" when there is no dialog or
@@ -24,6 +25,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
+// After windows.h: the progress bar's messages.
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
@@ -165,6 +168,13 @@ class Driver {
     if (Alive()) ReplyCaption("caption ", dialog_);
   }
 
+  void Progress() {
+    HWND bar = Control(4001);
+    if (!bar) return;
+    Reply("progress %ld %ld", static_cast<long>(Send(bar, PBM_GETPOS, 0, 0)),
+          static_cast<long>(Send(bar, PBM_GETRANGE, FALSE, 0)));
+  }
+
   void Exit(DWORD seconds) {
     if (WaitForSingleObject(process_.hProcess, seconds * 1000) == WAIT_OBJECT_0)
       ReplyExit();
@@ -275,6 +285,8 @@ int main(int argc, char** argv) {
       driver.Close();
     } else if (!strcmp(line, "caption")) {
       driver.Caption();
+    } else if (!strcmp(line, "progress")) {
+      driver.Progress();
     } else if (!strcmp(line, "exit")) {
       driver.Exit(*rest ? static_cast<DWORD>(number) : 60);
     } else if (line[0]) {

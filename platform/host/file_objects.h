@@ -23,7 +23,7 @@ namespace host {
 namespace internal {
 
 // Adds an entry to a search; false when its name does not fit.
-bool AddFound(FindObject* search, const char* name, unsigned attributes);
+bool AddFound(FindObject* search, const char* name, unsigned attributes, uint64_t size);
 // Windows lists a directory's "." and ".." first; the rest in name order here, so that runs are
 // repeatable.
 void SortFound(FindObject* search);

@@ -23,6 +23,7 @@
 #include "platform/host/memory_files.h"
 #include "platform/host/name_pattern.h"
 #include "platform/host/sandbox.h"
+#include "platform/progress.h"
 #include "platform/tstring.h"
 
 namespace files {
@@ -35,7 +36,8 @@ bool HasWildcards(const std::string& name) {
 }
 
 bool AddEntry(FindObject* search, const char* name, const struct stat& info) {
-  return host::internal::AddFound(search, name, host::internal::AttributesOf(info));
+  return host::internal::AddFound(search, name, host::internal::AttributesOf(info),
+                                  S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0);
 }
 
 void ListMatches(const Location& location, const std::string& pattern, FindObject* search) {
@@ -60,7 +62,8 @@ void ListMatches(const Location& location, const std::string& pattern, FindObjec
       // is asked of its target; other links are not listed.
       struct stat target;
       if (fstatat(dirfd(dir), entry->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode))
-        host::internal::AddFound(search, entry->d_name, files::kDirectory | files::kReparsePoint);
+        host::internal::AddFound(search, entry->d_name, files::kDirectory | files::kReparsePoint,
+                                 0);
       continue;
     }
     AddEntry(search, entry->d_name, info);
@@ -251,6 +254,7 @@ CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrit
         done += put;
     }
     if (outcome != CopyOutcome::kCopied) break;
+    progress::Advance(static_cast<uint32_t>(got));
   }
   if (close(out) != 0) outcome = CopyOutcome::kFailed;
   return outcome;
@@ -409,12 +413,13 @@ bool TruncateAt(FileHandle file, uint32_t size) {
 namespace host {
 namespace internal {
 
-bool AddFound(FindObject* search, const char* name, unsigned attributes) {
+bool AddFound(FindObject* search, const char* name, unsigned attributes, uint64_t size) {
   files::FindEntry entry;
   size_t length = strlen(name);
   if (length >= sizeof entry.name) return false;
   memcpy(entry.name, name, length + 1);
   entry.attributes = attributes;
+  entry.size = size;
   search->entries.push_back(entry);
   return true;
 }

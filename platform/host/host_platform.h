@@ -10,6 +10,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <stdio.h>
 
 #include <string>
 #include <vector>
@@ -146,5 +147,16 @@ void SetLocalClock(int hour, int minute);
 // string sent on it is recorded with its terminating zero.
 void SetProgramManagerConnected(bool connected);
 const std::vector<std::string>& ProgramManagerExecutes();
+
+// The runner's progress line on standard error (the section and entry being run, and the bytes
+// a copy has written out of its total), rewritten in place. Shown only when `show` and both
+// standard output and standard error are terminals, and only once a run has lasted a second.
+void ShowProgressOnTerminal(bool show);
+// The same line written to `out` (null: none) once a run has lasted `afterSeconds`, for tests.
+void ShowProgressOn(FILE* out, double afterSeconds);
+// Clears the line, if one was shown, so the report that follows starts on a clean line.
+void EndProgressLine();
+// "1.5 of 12.0 MiB": bytes, KiB, MiB or GiB after the total's size.
+std::string ProgressBytes(uint64_t done, uint64_t total);
 
 }  // namespace host

@@ -38,6 +38,15 @@ bool IsWithin(const FullPath& inner, const FullPath& outer) {
 
 }  // namespace
 
+namespace {
+
+// A file's bytes not yet read from the disk are not read for a listing: its size shows as 0.
+uint64_t ListedSize(const MemoryNode& node) {
+  return node.directory || !node.loaded ? 0 : node.bytes.size();
+}
+
+}  // namespace
+
 FindObject* FindInMemory(const char* pattern) {
   MemoryPlace place;
   // FindFirstFileA finds nothing for a path that ends in a separator, a directory's included.
@@ -48,16 +57,17 @@ FindObject* FindInMemory(const char* pattern) {
     // The root of a drive has no "." or ".." entries.
     if (place.full.names.size() > 1) {
       for (const char* dots : {".", ".."}) {
-        if (MatchesPattern(wanted, dots)) AddFound(search.get(), dots, files::kDirectory);
+        if (MatchesPattern(wanted, dots)) AddFound(search.get(), dots, files::kDirectory, 0);
       }
     }
     for (const auto& [name, node] : place.parent->entries) {
       if (!node->special && MatchesPattern(wanted, name.c_str()))
-        AddFound(search.get(), name.c_str(), AttributesOfNode(*node));
+        AddFound(search.get(), name.c_str(), AttributesOfNode(*node), ListedSize(*node));
     }
     SortFound(search.get());
   } else if (place.node && !place.node->special) {
-    AddFound(search.get(), place.name.c_str(), AttributesOfNode(*place.node));
+    AddFound(search.get(), place.name.c_str(), AttributesOfNode(*place.node),
+             ListedSize(*place.node));
   }
   return search.release();
 }

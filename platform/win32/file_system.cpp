@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/checksum.h"
+#include "platform/progress.h"
 #include "platform/tstring.h"
 #include "platform/win32/file_replace.h"
 
@@ -33,6 +34,7 @@ bool Fill(const WIN32_FIND_DATAA& data, FindEntry* entry) {
   memcpy(entry->name, data.cFileName, length);
   entry->name[length] = '\0';
   entry->attributes = data.dwFileAttributes;
+  entry->size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
   return true;
 }
 
@@ -128,6 +130,7 @@ CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrit
     }
     DWORD put = 0;
     if (!WriteFile(out, buffer, got, &put, nullptr) || put != got) outcome = CopyOutcome::kFailed;
+    progress::Advance(got);
   }
   if (!CloseHandle(out)) outcome = CopyOutcome::kFailed;
   return outcome;

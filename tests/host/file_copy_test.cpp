@@ -145,7 +145,7 @@ TEST_F(FileCopyTest, PathsThatDoNotFitAreNeverCut) {
   EXPECT_EQ(Run("main"), 0);
   EXPECT_EQ(List(std::string(252, 'd')), std::vector<std::string>{});
   // A source pattern whose directory does not fit fails.
-  EXPECT_EQ(CopyFiles(("C:\\" + std::string(300, 's') + "\\*").c_str(), "C:\\out"), 1);
+  EXPECT_EQ(CopyFiles(("C:\\" + std::string(300, 's') + "\\*").c_str(), "C:\\out", nullptr), 1);
 }
 
 TEST_F(FileCopyTest, MakePathCreatesEachMissingComponent) {

@@ -53,22 +53,26 @@ TEST(Manifest, DialogButtonsComeFromTheCommonControls6) {
 
 // The common controls are loaded by name only where the window manager does not load them and
 // the manifest's redirection decides where they come from: XP and Server 2003. Older systems
-// ignore manifests, so a load by name would search the program's directory.
-TEST(Manifest, CommonControlsAreLoadedByNameOnlyOnXpAndServer2003) {
+// ignore manifests, so a load by name would search the program's directory: there they are
+// loaded from the system directory, so that a page's progress bar can be made. From Vista on
+// the window manager loads them for the manifest.
+TEST(Manifest, CommonControlsAreLoadedByNameOnXpAndFromTheSystemDirectoryBefore) {
   struct Case {
     const char* system;
     BYTE major, minor;
-    bool load;
+    bool byName, fromSystemDirectory;
   };
   const Case cases[] = {
-      {"95 / NT 4", 4, 0, false}, {"98", 4, 10, false}, {"2000", 5, 0, false},
-      {"XP", 5, 1, true},         {"2003", 5, 2, true}, {"Vista", 6, 0, false},
-      {"7", 6, 1, false},         {"10", 10, 0, false},
+      {"95 / NT 4", 4, 0, false, true}, {"98", 4, 10, false, true}, {"Me", 4, 90, false, true},
+      {"2000", 5, 0, false, true},      {"XP", 5, 1, true, false},  {"2003", 5, 2, true, false},
+      {"Vista", 6, 0, false, false},    {"7", 6, 1, false, false},  {"10", 10, 0, false, false},
   };
   for (const Case& c : cases) {
     // GetVersion: major in the low byte, minor in the next, a build number above them.
     DWORD version = 0x0A280000u | static_cast<DWORD>(c.minor) << 8 | c.major;
-    EXPECT_EQ(dll::NeedsCommonControlsLoaded(version), c.load) << c.system;
+    EXPECT_EQ(dll::NeedsCommonControlsLoaded(version), c.byName) << c.system;
+    EXPECT_EQ(dll::NeedsCommonControlsFromSystemDirectory(version), c.fromSystemDirectory)
+        << c.system;
   }
 }
 
