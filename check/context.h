@@ -32,7 +32,9 @@ constexpr unsigned kWalkedRoles =
 // A "resid" whose template is looked for once every assignment of the script is known.
 struct TemplateUse {
   int line;
-  std::string resid;  // as read, before expansion
+  std::string resid;    // as read, before expansion
+  std::string section;  // the dialog section's name
+  bool runsSection;     // its page runs a section while it shows ("run", "buttonN")
 };
 
 // An entry of a journal command, judged with the others once the script is read.
