@@ -213,11 +213,24 @@ TEST_F(ProgramTest, TemplatesComeFromTheExecutableGiven) {
             std::string::npos)
       << run.output;
 
-  // Not an executable, or one whose resource directory points outside the file: a message
-  // and status 2, never a crash.
+  // The templates' controls too: warnings only, status 0.
+  std::string pages = Write("pages.exe", CorpusImage());
+  CheckerRun warned = RunChecker(Corpus("progress_controls.ini") + " --exe " + pages);
+  EXPECT_EQ(warned.status, 0) << warned.output;
+  EXPECT_NE(warned.output.find("progress_controls.ini:29: warning: the template \"PROGRESS_E\" "
+                               "has the progress bar 4001"),
+            std::string::npos)
+      << warned.output;
+
+  // Not an executable, one whose resource directory points outside the file, or one with a
+  // template cut short: a message and status 2, never a crash.
   std::vector<unsigned char> broken = check_test::MakeImage({"A"}, {});
   broken.resize(0x210);
-  for (const auto& bad : {Write("text.exe", "[main]\n"), Write("broken.exe", broken)}) {
+  std::vector<unsigned char> cutTemplate = TemplateBytes(false, true, {{4001, 0x82, "", ""}});
+  cutTemplate.resize(cutTemplate.size() - 2);
+  for (const auto& bad :
+       {Write("text.exe", "[main]\n"), Write("broken.exe", broken),
+        Write("cut.exe", check_test::MakeImage({}, {7}, {{"#7", cutTemplate}}))}) {
     CheckerRun refused = RunChecker(Corpus("resid_template.ini") + " --exe " + bad);
     EXPECT_EQ(refused.status, 2) << refused.output;
     EXPECT_NE(refused.output.find("tallow-check: " + bad + ": "), std::string::npos)
