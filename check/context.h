@@ -34,7 +34,10 @@ struct TemplateUse {
   int line;
   std::string resid;    // as read, before expansion
   std::string section;  // the dialog section's name
-  bool runsSection;     // its page runs a section while it shows ("run", "buttonN")
+  // The sections its page runs while it shows: as it shows ("run"), and when the button of
+  // each identifier here is clicked ("buttonN").
+  bool runsOnShow;
+  std::vector<int> buttons;
 };
 
 // An entry of a journal command, judged with the others once the script is read.

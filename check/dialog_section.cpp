@@ -139,8 +139,7 @@ void CheckDialogSection(Context& context, const Section& section) {
     if (read.cut) ReportCut(context, *resid, kDialogEntrySize);
     int line = context.script.LineOf(*resid);
     CheckText(context, read.text, Expansion::kVars, TextSite{line, ValueOf(*resid)});
-    context.templateUses.push_back(
-        TemplateUse{line, read.text, section.name, RunsSection(section)});
+    context.templateUses.push_back(PageUse(section, line, read.text));
   } else {
     context.report.Error(context.script.LineOf(section), missing);
   }

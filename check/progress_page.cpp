@@ -26,19 +26,28 @@ bool NamesASection(const Entry& entry) {
   return !ReadInto(entry.value, kDialogEntrySize).text.empty();
 }
 
+// A click runs a "buttonN" section only for a control whose class begins with "Button" or
+// "BorBtn": the dialog compares the first six characters of the class.
+bool RunsOnClick(const DialogControl& control) {
+  std::string start = control.className.substr(0, 6);
+  return EqualsNoCase(start.c_str(), "button") || EqualsNoCase(start.c_str(), "borbtn");
+}
+
 }  // namespace
 
-bool RunsSection(const Section& section) {
-  if (const Entry* run = FindEntry(section, "run"))
-    if (NamesASection(*run)) return true;
+TemplateUse PageUse(const Section& section, int line, const std::string& resid) {
+  TemplateUse use{line, resid, section.name, false, {}};
+  if (const Entry* run = FindEntry(section, "run")) use.runsOnShow = NamesASection(*run);
   for (const Entry& entry : section.entries) {
-    if (!StartsWithNoCase(entry.key.c_str(), "button", 6)) continue;
+    if (!StartsWithNoCase(entry.key.c_str(), "button", 6) || !IsFirstOfKey(section, entry))
+      continue;
+    // Read as printf writes the identifier: plain decimal.
     std::string number = entry.key.substr(6);
-    if (!number.empty() && number == std::to_string(LeadingNumber(number.c_str())) &&
-        IsFirstOfKey(section, entry) && NamesASection(entry))
-      return true;
+    int id = LeadingNumber(number.c_str());
+    if (!number.empty() && number == std::to_string(id) && NamesASection(entry))
+      use.buttons.push_back(id);
   }
-  return false;
+  return use;
 }
 
 void CheckProgressControls(Context& context, const TemplateUse& use, const std::string& resid,
@@ -54,13 +63,18 @@ void CheckProgressControls(Context& context, const TemplateUse& use, const std::
                                          "identifier");
     return;
   }
-  if (!use.runsSection)
+  bool runs = use.runsOnShow;
+  for (int id : use.buttons) {
+    const DialogControl* button = FindControl(controls, id);
+    if (button && RunsOnClick(*button)) runs = true;
+  }
+  if (!runs)
     context.report.Warning(use.line, "the template " + Quote(resid) +
                                          " has the progress bar 4001, but " +
                                          Bracketed(use.section) +
-                                         " runs no section while it shows (no \"run\" or "
-                                         "\"buttonN\" entry), so the bar never moves; name the "
-                                         "section that copies in \"run\"");
+                                         " runs no section while it shows (no \"run\" entry, "
+                                         "no \"buttonN\" entry for a button it has), so the bar "
+                                         "never moves; name the section that copies in \"run\"");
   // Only a page with the bar names the file; it does so whatever the class of 4002.
   const DialogControl* name = FindControl(controls, progress::kFileNameId);
   if (name && !IsClass(*name, kStaticClass))

@@ -19,9 +19,8 @@ void CheckDialogSection(Context& context, const Section& section);
 void CheckRecordsSection(Context& context, const Section& section);
 // Once every assignment is known: the templates that the dialogs' "resid" entries name.
 void CheckTemplates(Context& context);
-// Whether the page of a dialog section runs a section while it shows: its "run" entry, or a
-// "buttonN" entry, names one.
-bool RunsSection(const Section& section);
+// What the template of a dialog section's page is used for, with the sections the page runs.
+TemplateUse PageUse(const Section& section, int line, const std::string& resid);
 // The progress bar and file-name line of a template that `use` names as `resid`.
 void CheckProgressControls(Context& context, const TemplateUse& use, const std::string& resid,
                            const std::vector<DialogControl>& controls);

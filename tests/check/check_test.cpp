@@ -217,7 +217,7 @@ TEST_F(ProgramTest, TemplatesComeFromTheExecutableGiven) {
   std::string pages = Write("pages.exe", CorpusImage());
   CheckerRun warned = RunChecker(Corpus("progress_controls.ini") + " --exe " + pages);
   EXPECT_EQ(warned.status, 0) << warned.output;
-  EXPECT_NE(warned.output.find("progress_controls.ini:29: warning: the template \"PROGRESS_E\" "
+  EXPECT_NE(warned.output.find("progress_controls.ini:30: warning: the template \"PROGRESS_E\" "
                                "has the progress bar 4001"),
             std::string::npos)
       << warned.output;
