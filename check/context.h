@@ -37,7 +37,7 @@ struct TemplateUse {
   // The sections its page runs while it shows: as it shows ("run"), and when the button of
   // each identifier here is clicked ("buttonN").
   bool runsOnShow;
-  std::vector<int> buttons;
+  std::set<int> buttons;
 };
 
 // An entry of a journal command, judged with the others once the script is read.

@@ -45,7 +45,7 @@ TemplateUse PageUse(const Section& section, int line, const std::string& resid) 
     std::string number = entry.key.substr(6);
     int id = LeadingNumber(number.c_str());
     if (!number.empty() && number == std::to_string(id) && NamesASection(entry))
-      use.buttons.push_back(id);
+      use.buttons.insert(id);
   }
   return use;
 }
@@ -63,11 +63,10 @@ void CheckProgressControls(Context& context, const TemplateUse& use, const std::
                                          "identifier");
     return;
   }
+  // A click arrives with the low 16 bits of the clicked control's identifier and its class.
   bool runs = use.runsOnShow;
-  for (int id : use.buttons) {
-    const DialogControl* button = FindControl(controls, id);
-    if (button && RunsOnClick(*button)) runs = true;
-  }
+  for (size_t i = 0; i < controls.size() && !runs; ++i)
+    runs = RunsOnClick(controls[i]) && use.buttons.count(static_cast<int>(controls[i].id & 0xFFFF));
   if (!runs)
     context.report.Warning(use.line, "the template " + Quote(resid) +
                                          " has the progress bar 4001, but " +

@@ -45,11 +45,13 @@ std::vector<unsigned char> CorpusImage() {
   const TemplateControl fileName{4002, 0x82, "", ""};
   const TemplateControl button{10, 0x80, "", "Copy"};
   return check_test::MakeImage(
-      {"LANGUAGE_", "WELCOME_E", "PROGRESS_E", "PROGRESS_M", "COPYING"}, {101, 102},
+      {"LANGUAGE_", "WELCOME_E", "PROGRESS_E", "PROGRESS_M", "COPYING", "PROGRESS_X"}, {101, 102},
       {{"PROGRESS_E", TemplateBytes(true, true, {bar, fileName})},
        {"PROGRESS_M", TemplateBytes(false, true, {bar, {4002, 0x81, "", "x"}})},
        {"COPYING", TemplateBytes(false, true, {{4001, 0x82, "", ""}, fileName})},
-       {"#102", TemplateBytes(true, false, {fileName, bar, button})}});
+       {"#102", TemplateBytes(true, false, {fileName, bar, button})},
+       // A button of a class of its own, with an identifier wider than a click carries.
+       {"PROGRESS_X", TemplateBytes(true, true, {bar, {0x1000B, 0, "ButtonWide", "Go"}})}});
 }
 
 // The templates the corpus's --exe cases are checked against.
@@ -217,7 +219,7 @@ TEST_F(ProgramTest, TemplatesComeFromTheExecutableGiven) {
   std::string pages = Write("pages.exe", CorpusImage());
   CheckerRun warned = RunChecker(Corpus("progress_controls.ini") + " --exe " + pages);
   EXPECT_EQ(warned.status, 0) << warned.output;
-  EXPECT_NE(warned.output.find("progress_controls.ini:30: warning: the template \"PROGRESS_E\" "
+  EXPECT_NE(warned.output.find("progress_controls.ini:31: warning: the template \"PROGRESS_E\" "
                                "has the progress bar 4001"),
             std::string::npos)
       << warned.output;
