@@ -32,7 +32,12 @@ constexpr unsigned kWalkedRoles =
 // A "resid" whose template is looked for once every assignment of the script is known.
 struct TemplateUse {
   int line;
-  std::string resid;  // as read, before expansion
+  std::string resid;    // as read, before expansion
+  std::string section;  // the dialog section's name
+  // The sections its page runs while it shows: as it shows ("run"), and when the button of
+  // each identifier here is clicked ("buttonN").
+  bool runsOnShow;
+  std::set<int> buttons;
 };
 
 // An entry of a journal command, judged with the others once the script is read.

@@ -115,10 +115,12 @@ bool Candidates(const Context& context, const std::string& resid, std::vector<st
   }
 }
 
-bool Carries(const DialogTemplates& templates, const std::string& resid) {
+// The controls of the template `resid` names; null when the executable does not carry it.
+const std::vector<DialogControl>* Carries(const DialogTemplates& templates,
+                                          const std::string& resid) {
   if (!resid.empty() && resid[0] == '#')
-    return templates.HasNumber(LeadingNumber(resid.c_str() + 1));
-  return templates.HasName(resid);
+    return templates.ControlsOfNumber(LeadingNumber(resid.c_str() + 1));
+  return templates.ControlsOfName(resid);
 }
 
 std::string WhereFrom(const Context& context) {
@@ -137,7 +139,7 @@ void CheckDialogSection(Context& context, const Section& section) {
     if (read.cut) ReportCut(context, *resid, kDialogEntrySize);
     int line = context.script.LineOf(*resid);
     CheckText(context, read.text, Expansion::kVars, TextSite{line, ValueOf(*resid)});
-    context.templateUses.push_back(TemplateUse{line, read.text});
+    context.templateUses.push_back(PageUse(section, line, read.text));
   } else {
     context.report.Error(context.script.LineOf(section), missing);
   }
@@ -172,7 +174,10 @@ void CheckTemplates(Context& context) {
   for (const TemplateUse& use : context.templateUses) {
     if (use.resid.empty()) continue;
     if (use.resid.find('%') == std::string::npos) {
-      if (Carries(*templates, use.resid)) continue;
+      if (const std::vector<DialogControl>* controls = Carries(*templates, use.resid)) {
+        CheckProgressControls(context, use, use.resid, *controls);
+        continue;
+      }
       std::string text = "\"resid\" names the template " + Quote(use.resid) + ", which " +
                          WhereFrom(context) + " does not carry";
       std::string nearest = NearestName(use.resid, all);
@@ -185,7 +190,10 @@ void CheckTemplates(Context& context) {
     std::vector<std::string> candidates, names;
     if (!Candidates(context, use.resid, &candidates, &names)) continue;
     for (const std::string& candidate : candidates) {
-      if (Carries(*templates, candidate)) continue;
+      if (const std::vector<DialogControl>* controls = Carries(*templates, candidate)) {
+        CheckProgressControls(context, use, candidate, *controls);
+        continue;
+      }
       context.report.Warning(use.line,
                              "\"resid\" " + Quote(use.resid) + " gives " + Quote(candidate) +
                                  (names.size() > 1 ? " for values the script assigns to "

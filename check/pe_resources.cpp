@@ -24,6 +24,9 @@ class Image {
  public:
   Image(const unsigned char* data, size_t size) : data_(data), size_(size) {}
 
+  // Only for an offset a successful check has found inside the file.
+  const unsigned char* Bytes(size_t offset) const { return data_ + offset; }
+
   bool U16(size_t offset, uint16_t* value) const {
     if (offset > size_ || size_ - offset < 2) return false;
     *value = static_cast<uint16_t>(data_[offset] | data_[offset + 1] << 8);
@@ -73,6 +76,18 @@ class AddressMap {
     size_t offset;
     return Offset(rva, &offset) && image_.U32(offset, value);
   }
+  // The file offset of `size` bytes at `rva`, all of them inside one section's data.
+  bool Span(uint32_t rva, uint32_t size, size_t* offset) const {
+    for (const SectionMap& s : sections_) {
+      if (rva < s.virtualAddress) continue;
+      uint32_t into = rva - s.virtualAddress;
+      if (into >= s.rawSize || size > s.rawSize - into) continue;
+      *offset = static_cast<size_t>(s.rawOffset) + into;
+      return true;
+    }
+    return false;
+  }
+  const unsigned char* Bytes(size_t offset) const { return image_.Bytes(offset); }
 
  private:
   const Image& image_;
@@ -86,8 +101,67 @@ std::string AsciiUpper(const std::string& text) {
   return upper;
 }
 
-// The names and numbers of the directory of dialogs at `directory` (an RVA); `base` is the
-// resource directory's own RVA, which every offset inside it is counted from.
+// Bytes of template data read in all: a hostile file can point thousands of resources at one
+// large template; far more than all the dialogs of any installer take.
+constexpr uint32_t kMaxTemplateBytes = 16u << 20;
+// Languages one dialog resource is carried in; far more than any installer has.
+constexpr uint32_t kMaxLanguages = 64;
+
+// The template last read, for a refusal: a name from the file is printed with its bytes
+// outside printable ASCII as "?", so that it cannot send the terminal escape sequences.
+std::string Described(const DialogTemplates& templates, bool named) {
+  if (!named) return "the dialog template #" + std::to_string(templates.numbers.back());
+  std::string name = templates.names.back();
+  for (char& c : name)
+    if (c < 0x20 || c > 0x7E) c = '?';
+  return "the dialog template \"" + name + "\"";
+}
+
+// The controls of every language of one dialog resource, whose language directory is at
+// `languages` (an RVA).
+bool ReadLanguages(const AddressMap& map, uint32_t base, uint32_t languages,
+                   const std::string& which, uint32_t* bytesLeft,
+                   std::vector<DialogControl>* controls, std::string* problem) {
+  uint16_t named, numbered;
+  if (!map.U16(languages + 12, &named) || !map.U16(languages + 14, &numbered)) {
+    *problem = "the languages of " + which + " lie outside the file";
+    return false;
+  }
+  uint32_t count = static_cast<uint32_t>(named) + numbered;
+  if (count > kMaxLanguages) {
+    *problem = which + " is listed in more languages than any installer has";
+    return false;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t target, dataRva, dataSize;
+    size_t offset;
+    if (!map.U32(languages + kDirectoryHeaderSize + i * kDirectoryEntrySize + 4, &target) ||
+        (target & kHighBit) || !map.U32(base + target, &dataRva) ||
+        !map.U32(base + target + 4, &dataSize)) {
+      *problem = "the data of " + which + " is not where its directory says";
+      return false;
+    }
+    if (dataSize > *bytesLeft) {
+      *problem = "its dialog templates take more than " + std::to_string(kMaxTemplateBytes >> 20) +
+                 " MiB, far more than any installer's";
+      return false;
+    }
+    *bytesLeft -= dataSize;
+    if (!map.Span(dataRva, dataSize, &offset)) {
+      *problem = which + " lies outside the file";
+      return false;
+    }
+    std::string why;
+    if (!ReadDialogControls(map.Bytes(offset), dataSize, controls, &why)) {
+      *problem = which + " " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The names, numbers and controls of the directory of dialogs at `directory` (an RVA); `base`
+// is the resource directory's own RVA, which every offset inside it is counted from.
 bool ReadDialogDirectory(const AddressMap& map, uint32_t base, uint32_t directory,
                          DialogTemplates* templates, std::string* problem) {
   uint16_t named, numbered;
@@ -100,34 +174,47 @@ bool ReadDialogDirectory(const AddressMap& map, uint32_t base, uint32_t director
     *problem = "it lists more dialog resources than any installer has";
     return false;
   }
+  uint32_t bytesLeft = kMaxTemplateBytes;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t entry = directory + kDirectoryHeaderSize + i * kDirectoryEntrySize;
-    uint32_t name;
-    if (!map.U32(entry, &name)) {
+    uint32_t name, target;
+    if (!map.U32(entry, &name) || !map.U32(entry + 4, &target)) {
       *problem = "its list of dialog resources runs past the end of the file";
       return false;
     }
-    if (!(name & kHighBit)) {
+    bool isNamed = (name & kHighBit) != 0;
+    if (!isNamed) {
       templates->numbers.push_back(static_cast<uint16_t>(name & 0xFFFF));
-      continue;
-    }
-    uint32_t at = base + (name & ~kHighBit);
-    uint16_t length;
-    if (!map.U16(at, &length)) {
-      *problem = "the name of a dialog resource lies outside the file";
-      return false;
-    }
-    if (length > kMaxLookedUpName) continue;
-    std::string text;
-    for (uint16_t k = 0; k < length; ++k) {
-      uint16_t unit;
-      if (!map.U16(at + 2 + 2u * k, &unit)) {
-        *problem = "the name of a dialog resource runs past the end of the file";
+    } else {
+      uint32_t at = base + (name & ~kHighBit);
+      uint16_t length;
+      if (!map.U16(at, &length)) {
+        *problem = "the name of a dialog resource lies outside the file";
         return false;
       }
-      text += unit <= 0xFF ? static_cast<char>(unit) : '?';
+      if (length > kMaxLookedUpName) continue;
+      std::string text;
+      for (uint16_t k = 0; k < length; ++k) {
+        uint16_t unit;
+        if (!map.U16(at + 2 + 2u * k, &unit)) {
+          *problem = "the name of a dialog resource runs past the end of the file";
+          return false;
+        }
+        text += unit <= 0xFF ? static_cast<char>(unit) : '?';
+      }
+      templates->names.push_back(text);
     }
-    templates->names.push_back(text);
+    std::string which = Described(*templates, isNamed);
+    std::vector<std::vector<DialogControl>>& all =
+        isNamed ? templates->nameControls : templates->numberControls;
+    all.emplace_back();
+    if (!(target & kHighBit)) {
+      *problem = which + " is not a directory of languages";
+      return false;
+    }
+    if (!ReadLanguages(map, base, base + (target & ~kHighBit), which, &bytesLeft, &all.back(),
+                       problem))
+      return false;
   }
   return true;
 }
@@ -135,16 +222,24 @@ bool ReadDialogDirectory(const AddressMap& map, uint32_t base, uint32_t director
 }  // namespace
 
 bool DialogTemplates::HasNumber(int number) const {
-  for (uint16_t n : numbers)
-    if (n == number) return true;
-  return false;
+  return ControlsOfNumber(number) != nullptr;
 }
 
 bool DialogTemplates::HasName(const std::string& name) const {
+  return ControlsOfName(name) != nullptr;
+}
+
+const std::vector<DialogControl>* DialogTemplates::ControlsOfNumber(int number) const {
+  for (size_t i = 0; i < numbers.size(); ++i)
+    if (numbers[i] == number) return &numberControls[i];
+  return nullptr;
+}
+
+const std::vector<DialogControl>* DialogTemplates::ControlsOfName(const std::string& name) const {
   std::string wanted = AsciiUpper(name);
-  for (const std::string& n : names)
-    if (AsciiUpper(n) == wanted) return true;
-  return false;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (AsciiUpper(names[i]) == wanted) return &nameControls[i];
+  return nullptr;
 }
 
 bool ReadDialogTemplates(const unsigned char* data, size_t size, DialogTemplates* templates,

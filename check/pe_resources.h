@@ -9,16 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "check/dialog_template.h"
+
 namespace check {
 
 struct DialogTemplates {
   std::vector<uint16_t> numbers;
   // As stored (UTF-16 code units narrowed; a unit above 0xFF becomes "?").
   std::vector<std::string> names;
+  // The controls of numbers[i] and of names[i]: those of every language the template is
+  // carried in, one after the other.
+  std::vector<std::vector<DialogControl>> numberControls;
+  std::vector<std::vector<DialogControl>> nameControls;
 
   bool HasNumber(int number) const;
   // Resource names compare without regard to ASCII case, as FindResource compares them.
   bool HasName(const std::string& name) const;
+  // The controls of a template; null when the executable does not carry it.
+  const std::vector<DialogControl>* ControlsOfNumber(int number) const;
+  const std::vector<DialogControl>* ControlsOfName(const std::string& name) const;
 };
 
 // False, with the reason in `problem`, when the image is not a PE file whose resource directory

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "check/context.h"
+#include "check/dialog_template.h"
 
 namespace check {
 
@@ -18,6 +19,11 @@ void CheckDialogSection(Context& context, const Section& section);
 void CheckRecordsSection(Context& context, const Section& section);
 // Once every assignment is known: the templates that the dialogs' "resid" entries name.
 void CheckTemplates(Context& context);
+// What the template of a dialog section's page is used for, with the sections the page runs.
+TemplateUse PageUse(const Section& section, int line, const std::string& resid);
+// The progress bar and file-name line of a template that `use` names as `resid`.
+void CheckProgressControls(Context& context, const TemplateUse& use, const std::string& resid,
+                           const std::vector<DialogControl>& controls);
 
 // Helpers the section checks share.
 // "the value of \"key\"" and "the key \"key\"", for messages.

@@ -27,7 +27,8 @@ int Usage() {
   fputs(
       "usage: tallow-check SCRIPT [--exe INSTALLER.exe] [--section NAME]...\n"
       "  --exe      also check that the dialog templates the script names are in that "
-      "executable\n"
+      "executable,\n"
+      "             and their progress bars\n"
       "  --section  a section tallow.exe is started in (default: main); may be repeated\n",
       stderr);
   return kStatusUsage;

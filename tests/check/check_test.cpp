@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "../host/script_fixture.h"
 #include "check/checker.h"
+#include "check/dialog_template.h"
 #include "check/nearest.h"
 #include "check/pe_resources.h"
 #include "check/script_file.h"
@@ -33,9 +35,28 @@ std::string Corpus(const std::string& name) {
   return std::string(TALLOW_CHECK_CORPUS) + "/" + name;
 }
 
+using check_test::TemplateBytes;
+using check_test::TemplateControl;
+
+// The templates the corpus's --exe cases are checked against: pages with a progress bar in
+// both layouts, one whose file-name line is an edit box, one whose 4001 is a static.
+std::vector<unsigned char> CorpusImage() {
+  const TemplateControl bar{4001, 0, "MSCTLS_Progress32", ""};
+  const TemplateControl fileName{4002, 0x82, "", ""};
+  const TemplateControl button{10, 0x80, "", "Copy"};
+  return check_test::MakeImage(
+      {"LANGUAGE_", "WELCOME_E", "PROGRESS_E", "PROGRESS_M", "COPYING", "PROGRESS_X"}, {101, 102},
+      {{"PROGRESS_E", TemplateBytes(true, true, {bar, fileName})},
+       {"PROGRESS_M", TemplateBytes(false, true, {bar, {4002, 0x81, "", "x"}})},
+       {"COPYING", TemplateBytes(false, true, {{4001, 0x82, "", ""}, fileName})},
+       {"#102", TemplateBytes(true, false, {fileName, bar, button})},
+       // A button of a class of its own, with an identifier wider than a click carries.
+       {"PROGRESS_X", TemplateBytes(true, true, {bar, {0x1000B, 0, "ButtonWide", "Go"}})}});
+}
+
 // The templates the corpus's --exe cases are checked against.
 check::DialogTemplates CorpusTemplates() {
-  std::vector<unsigned char> image = check_test::MakeImage({"LANGUAGE_", "WELCOME_E"}, {101});
+  std::vector<unsigned char> image = CorpusImage();
   check::DialogTemplates templates;
   std::string problem;
   EXPECT_TRUE(check::ReadDialogTemplates(image.data(), image.size(), &templates, &problem))
@@ -49,13 +70,14 @@ struct CorpusCase {
 };
 
 const CorpusCase kCorpus[] = {
-    {"unknown_command", false}, {"repeated_key", false},       {"missing_section", false},
-    {"key_list_limit", false},  {"long_value", false},         {"registry_root", false},
-    {"special_folder", false},  {"unclosed", false},           {"readonly_builtin", false},
-    {"control_commas", false},  {"sendcommand_fields", false}, {"resid_template", true},
-    {"file_structure", false},  {"data_sections", false},      {"byte_order_mark", false},
-    {"variables", false},       {"short_names", false},        {"journal_commands", false},
-    {"journal_paths", false},   {"journal_records", false},    {"journal_order", false},
+    {"unknown_command", false},  {"repeated_key", false},       {"missing_section", false},
+    {"key_list_limit", false},   {"long_value", false},         {"registry_root", false},
+    {"special_folder", false},   {"unclosed", false},           {"readonly_builtin", false},
+    {"control_commas", false},   {"sendcommand_fields", false}, {"resid_template", true},
+    {"file_structure", false},   {"data_sections", false},      {"byte_order_mark", false},
+    {"variables", false},        {"short_names", false},        {"journal_commands", false},
+    {"journal_paths", false},    {"journal_records", false},    {"journal_order", false},
+    {"progress_controls", true},
 };
 
 class CorpusTest : public ::testing::TestWithParam<CorpusCase> {};
@@ -193,11 +215,24 @@ TEST_F(ProgramTest, TemplatesComeFromTheExecutableGiven) {
             std::string::npos)
       << run.output;
 
-  // Not an executable, or one whose resource directory points outside the file: a message
-  // and status 2, never a crash.
+  // The templates' controls too: warnings only, status 0.
+  std::string pages = Write("pages.exe", CorpusImage());
+  CheckerRun warned = RunChecker(Corpus("progress_controls.ini") + " --exe " + pages);
+  EXPECT_EQ(warned.status, 0) << warned.output;
+  EXPECT_NE(warned.output.find("progress_controls.ini:31: warning: the template \"PROGRESS_E\" "
+                               "has the progress bar 4001"),
+            std::string::npos)
+      << warned.output;
+
+  // Not an executable, one whose resource directory points outside the file, or one with a
+  // template cut short: a message and status 2, never a crash.
   std::vector<unsigned char> broken = check_test::MakeImage({"A"}, {});
   broken.resize(0x210);
-  for (const auto& bad : {Write("text.exe", "[main]\n"), Write("broken.exe", broken)}) {
+  std::vector<unsigned char> cutTemplate = TemplateBytes(false, true, {{4001, 0x82, "", ""}});
+  cutTemplate.resize(cutTemplate.size() - 2);
+  for (const auto& bad :
+       {Write("text.exe", "[main]\n"), Write("broken.exe", broken),
+        Write("cut.exe", check_test::MakeImage({}, {7}, {{"#7", cutTemplate}}))}) {
     CheckerRun refused = RunChecker(Corpus("resid_template.ini") + " --exe " + bad);
     EXPECT_EQ(refused.status, 2) << refused.output;
     EXPECT_NE(refused.output.find("tallow-check: " + bad + ": "), std::string::npos)
@@ -218,23 +253,159 @@ TEST(PeResourcesTest, ReadsNamesAndNumbersOfDialogs) {
   EXPECT_FALSE(templates.HasNumber(102));
 }
 
+// A template's controls, as the reader gives them: "id class" each.
+std::vector<std::string> Listed(const std::vector<check::DialogControl>& controls) {
+  std::vector<std::string> listed;
+  for (const check::DialogControl& control : controls)
+    listed.push_back(std::to_string(control.id) + " " + control.className);
+  return listed;
+}
+
+// Every way a template's header and its controls' fields can be written, in both layouts: a
+// class by ordinal (each predefined one, and an unknown one) or by name, a title by text or by
+// ordinal, creation data of odd and even sizes (which moves the next control's alignment), a
+// header with and without its font.
+TEST(DialogTemplateTest, ReadsTheControlsOfBothLayouts) {
+  const std::vector<TemplateControl> kControls = {
+      {1, 0x80, "", "OK"},
+      {4001, 0, "msctls_progress32", "", 3},
+      {4002, 0x82, "", "#5"},
+      {110, 0x81, "", "", 8},
+      {111, 0x83, "", "list"},
+      {112, 0x84, "", ""},
+      {113, 0x85, "", "", 1},
+      {114, 0x90, "", "odd"},
+      {115, 0, "RichEdit20W", "text"},
+  };
+  const std::vector<std::string> kListed = {
+      "1 Button",      "4001 msctls_progress32", "4002 Static", "110 Edit",        "111 ListBox",
+      "112 ScrollBar", "113 ComboBox",           "114 #144",    "115 RichEdit20W",
+  };
+  for (bool extended : {false, true}) {
+    for (bool font : {false, true}) {
+      SCOPED_TRACE(std::string(extended ? "extended" : "standard") + (font ? ", font" : ""));
+      std::vector<unsigned char> bytes = TemplateBytes(extended, font, kControls);
+      std::vector<check::DialogControl> controls;
+      std::string problem;
+      ASSERT_TRUE(check::ReadDialogControls(bytes.data(), bytes.size(), &controls, &problem))
+          << problem;
+      EXPECT_EQ(Listed(controls), kListed);
+    }
+  }
+  // Only the extended layout has room for identifiers above 0xFFFF.
+  std::vector<unsigned char> wide = TemplateBytes(true, true, {{0x12345, 0x82, "", ""}});
+  std::vector<check::DialogControl> controls;
+  std::string problem;
+  ASSERT_TRUE(check::ReadDialogControls(wide.data(), wide.size(), &controls, &problem));
+  EXPECT_EQ(Listed(controls), std::vector<std::string>{"74565 Static"});
+}
+
+TEST(DialogTemplateTest, ClassesCompareWithoutRegardToCase) {
+  EXPECT_TRUE(check::IsClass({4001, "MSCTLS_PROGRESS32"}, "msctls_progress32"));
+  EXPECT_TRUE(check::IsClass({4002, "static"}, "Static"));
+  EXPECT_FALSE(check::IsClass({4001, "msctls_progress"}, "msctls_progress32"));
+}
+
+// The executable's templates reach the checker through their resource directory, each under
+// its name or number.
+TEST(PeResourcesTest, ReadsTheControlsOfEachTemplate) {
+  std::vector<unsigned char> image = CorpusImage();
+  check::DialogTemplates templates;
+  std::string problem;
+  ASSERT_TRUE(check::ReadDialogTemplates(image.data(), image.size(), &templates, &problem))
+      << problem;
+  const std::vector<check::DialogControl>* progress = templates.ControlsOfName("progress_e");
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(Listed(*progress), (std::vector<std::string>{"4001 MSCTLS_Progress32", "4002 Static"}));
+  const std::vector<check::DialogControl>* numbered = templates.ControlsOfNumber(102);
+  ASSERT_NE(numbered, nullptr);
+  EXPECT_EQ(Listed(*numbered),
+            (std::vector<std::string>{"4002 Static", "4001 MSCTLS_Progress32", "10 Button"}));
+  ASSERT_NE(templates.ControlsOfNumber(101), nullptr);
+  EXPECT_TRUE(templates.ControlsOfNumber(101)->empty());
+  EXPECT_EQ(templates.ControlsOfNumber(103), nullptr);
+  EXPECT_EQ(templates.ControlsOfName("PROGRESS"), nullptr);
+}
+
+// A template cut anywhere, or of an extended layout Windows does not know, is refused with the
+// reason; so is the executable that carries it, naming the template.
+TEST(DialogTemplateTest, CutOrUnknownTemplatesAreRefused) {
+  std::vector<unsigned char> bytes =
+      TemplateBytes(true, true, {{4001, 0, "msctls_progress32", "", 2}, {4002, 0x82, "", "x"}});
+  std::vector<check::DialogControl> controls;
+  std::string problem;
+  for (size_t size = 0; size < bytes.size(); ++size) {
+    controls.clear();
+    EXPECT_FALSE(check::ReadDialogControls(bytes.data(), size, &controls, &problem)) << size;
+    EXPECT_EQ(problem.rfind("is cut short in its ", 0), 0u) << problem;
+  }
+  std::vector<unsigned char> version2 = bytes;
+  version2[0] = 2;
+  EXPECT_FALSE(check::ReadDialogControls(version2.data(), version2.size(), &controls, &problem));
+  EXPECT_EQ(problem, "is of an extended layout of version 2, which Windows does not know");
+
+  std::vector<unsigned char> cut = bytes;
+  cut.resize(cut.size() - 3);
+  std::vector<unsigned char> image =
+      check_test::MakeImage({"PROGRESS_E"}, {}, {{"PROGRESS_E", cut}});
+  check::DialogTemplates templates;
+  EXPECT_FALSE(check::ReadDialogTemplates(image.data(), image.size(), &templates, &problem));
+  EXPECT_EQ(problem, "the dialog template \"PROGRESS_E\" is cut short in its control 2 of 2");
+}
+
+// A refusal is one printable line, whatever the file holds.
+void ExpectClearOutcome(bool read, const std::string& problem) {
+  if (read) return;
+  EXPECT_FALSE(problem.empty());
+  for (char c : problem) ASSERT_TRUE(c >= 0x20 && c <= 0x7E) << problem;
+}
+
 TEST(PeResourcesTest, CutOrDamagedImagesNeverCrashTheReader) {
-  std::vector<unsigned char> image = check_test::MakeImage({"LANGUAGE_", "WELCOME_E"}, {101});
+  // Templates in both layouts, with and without controls.
+  std::vector<unsigned char> image = CorpusImage();
   check::DialogTemplates templates;
   std::string problem;
   // Every length the image can be cut to; then every byte of its headers and resources set to
   // values that make offsets and counts large.
   for (size_t size = 0; size <= image.size(); ++size)
-    check::ReadDialogTemplates(image.data(), size, &templates, &problem);
+    ExpectClearOutcome(check::ReadDialogTemplates(image.data(), size, &templates, &problem),
+                       problem);
   for (size_t at = 0; at < image.size(); ++at) {
     for (unsigned char value : {0x00, 0x7F, 0x80, 0xFF}) {
       std::vector<unsigned char> damaged = image;
       damaged[at] = value;
-      check::ReadDialogTemplates(damaged.data(), damaged.size(), &templates, &problem);
+      ExpectClearOutcome(
+          check::ReadDialogTemplates(damaged.data(), damaged.size(), &templates, &problem),
+          problem);
     }
   }
   EXPECT_FALSE(check::ReadDialogTemplates(image.data(), 0x40, &templates, &problem));
   EXPECT_FALSE(problem.empty());
+}
+
+// Random bytes as a template, and as the resources of an image.
+TEST(DialogTemplateTest, RandomBytesNeverCrashTheReader) {
+  std::mt19937 random(20261218);
+  std::vector<unsigned char> image = CorpusImage();
+  const size_t resources = 0x200;
+  for (int i = 0; i < 500; ++i) {
+    std::vector<unsigned char> bytes(random() % 600);
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(random() % 256);
+    // Half of them with a header that claims the extended layout.
+    if (i % 2 && bytes.size() >= 4) bytes[0] = 1, bytes[1] = 0, bytes[2] = bytes[3] = 0xFF;
+    std::vector<check::DialogControl> controls;
+    std::string problem;
+    ExpectClearOutcome(check::ReadDialogControls(bytes.data(), bytes.size(), &controls, &problem),
+                       problem);
+
+    std::vector<unsigned char> damaged = image;
+    for (int k = 0; k < 8; ++k)
+      damaged[resources + random() % (damaged.size() - resources)] =
+          static_cast<unsigned char>(random() % 256);
+    check::DialogTemplates templates;
+    ExpectClearOutcome(
+        check::ReadDialogTemplates(damaged.data(), damaged.size(), &templates, &problem), problem);
+  }
 }
 
 // Counts and lengths that a damaged or hostile file can make huge are bounded, so that reading
@@ -255,6 +426,25 @@ TEST(PeResourcesTest, HugeCountsAreRefusedAndOverlongNamesPassedOver) {
   EXPECT_FALSE(
       check::ReadDialogTemplates(manyDialogs.data(), manyDialogs.size(), &templates, &problem));
   EXPECT_EQ(problem, "it lists more dialog resources than any installer has");
+
+  std::vector<unsigned char> manyLanguages = check_test::MakeImage({"A"}, {});
+  manyLanguages[0x200 + 52 + 14] = 65;  // the count of A's languages (its directory is at 52)
+  EXPECT_FALSE(
+      check::ReadDialogTemplates(manyLanguages.data(), manyLanguages.size(), &templates, &problem));
+  EXPECT_EQ(problem,
+            "the dialog template \"A\" is listed in more languages than any installer has");
+
+  // Dialogs whose templates take more bytes in all than any installer's: a hostile file can
+  // point thousands of them at one large template.
+  std::vector<unsigned char> large = TemplateBytes(false, false, {{1, 0x82, "", "", 60000}});
+  std::map<std::string, std::vector<unsigned char>> largeTemplates;
+  for (uint16_t n = 1; n <= 300; ++n) largeTemplates["#" + std::to_string(n)] = large;
+  std::vector<uint16_t> numbers;
+  for (uint16_t n = 1; n <= 300; ++n) numbers.push_back(n);
+  std::vector<unsigned char> manyBytes = check_test::MakeImage({}, numbers, largeTemplates);
+  EXPECT_FALSE(
+      check::ReadDialogTemplates(manyBytes.data(), manyBytes.size(), &templates, &problem));
+  EXPECT_EQ(problem, "its dialog templates take more than 16 MiB, far more than any installer's");
 
   std::vector<unsigned char> image =
       check_test::MakeImage({std::string(255, 'L'), std::string(256, 'M'), "B"}, {});
