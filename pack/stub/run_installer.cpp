@@ -70,7 +70,10 @@ bool RunInstaller(const wchar_t* folder, const wchar_t* installer, const wchar_t
       startup.cbReserved2 = 0;
       startup.lpReserved2 = nullptr;
       PROCESS_INFORMATION process;
-      started = CreateProcessW(program, units, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+      // Started in its own folder: the installer looks for a script named without a folder in
+      // the current directory first, and the folder setup.exe was started from (Downloads)
+      // may hold anybody's file of that name.
+      started = CreateProcessW(program, units, nullptr, nullptr, FALSE, 0, nullptr, folder,
                                &startup, &process);
       if (started) {
         CloseHandle(process.hThread);
