@@ -70,10 +70,10 @@ bool RunInstaller(const wchar_t* folder, const wchar_t* installer, const wchar_t
       startup.cbReserved2 = 0;
       startup.lpReserved2 = nullptr;
       PROCESS_INFORMATION process;
-      // Started in its own folder: the installer looks for a script named without a folder in
-      // the current directory first, and the folder setup.exe was started from (Downloads)
-      // may hold anybody's file of that name.
-      started = CreateProcessW(program, units, nullptr, nullptr, FALSE, 0, nullptr, folder,
+      // In setup.exe's current directory: relative paths in the arguments and in
+      // TALLOW_ANSWERS mean what they would for tallow.exe run from there. A script named
+      // without a folder is still found beside the installer first (OpenFile's order).
+      started = CreateProcessW(program, units, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                &startup, &process);
       if (started) {
         CloseHandle(process.hThread);

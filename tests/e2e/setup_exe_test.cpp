@@ -108,8 +108,9 @@ class SetupExeTest : public InstallerTest {
 };
 
 // The exit codes of an unattended installer reach the deployment through setup.exe, and the
-// installer gets the packed arguments, then setup.exe's own. A codes.ini of anybody's beside
-// setup.exe, in the folder it is started from, is not the one that runs.
+// installer gets the packed arguments, then setup.exe's own. It runs in the folder setup.exe
+// was started from, so a relative answers file means the one there; a codes.ini of anybody's
+// in that folder is still not the script that runs.
 TEST_F(SetupExeTest, InstallerExitCodesAndArgumentsPassThrough) {
   Download("codes-setup.exe");
   WriteFileBytes(scratch_.File("codes.ini"),
@@ -122,7 +123,7 @@ TEST_F(SetupExeTest, InstallerExitCodesAndArgumentsPassThrough) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.section);
     RegDeleteTreeIfPresent(HKEY_CURRENT_USER, kCodesKey);
-    RunOutcome outcome = RunSetup({c.section}, scratch_.File("answers.ini"));
+    RunOutcome outcome = RunSetup({c.section}, "answers.ini");
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_EQ(RanSection(), c.section);
