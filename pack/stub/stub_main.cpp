@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "pack/stub/memory.h"
+#include "pack/stub/phase_times.h"
 #include "pack/stub/private_folder.h"
 #include "pack/stub/run_installer.h"
 #include "pack/stub/self_file.h"
@@ -29,8 +30,11 @@ DWORD Fail(const wchar_t* message) {
   return kExitFailed;
 }
 
-DWORD Unpacked(const SelfFile& self, const Payload& payload, const wchar_t* folder) {
-  switch (UnpackCabinet(self, payload.cabinet_offset, payload.cabinet_size, folder)) {
+DWORD Unpacked(const SelfFile& self, const Payload& payload, const wchar_t* folder,
+               PhaseTimes* times) {
+  UnpackResult unpacked = UnpackCabinet(self, payload.cabinet_offset, payload.cabinet_size, folder);
+  times->End(kUnpack);
+  switch (unpacked) {
     case UnpackResult::kDone:
       break;
     case UnpackResult::kNoCabinetSupport:
@@ -47,16 +51,18 @@ DWORD Unpacked(const SelfFile& self, const Payload& payload, const wchar_t* fold
           L"installed.");
   }
   DWORD exitCode = kExitFailed;
-  if (!RunInstaller(folder, payload.installer, payload.arguments, &exitCode)) {
-    return Fail(L"Setup could not start the product's installer. Nothing was installed.");
-  }
+  bool ran = RunInstaller(folder, payload.installer, payload.arguments, &exitCode);
+  times->End(kRun);
+  if (!ran) return Fail(L"Setup could not start the product's installer. Nothing was installed.");
   return exitCode;
 }
 
-DWORD RunSetup() {
+DWORD RunSetup(PhaseTimes* times) {
   SelfFile self;
   Payload payload;
-  if (!self.Open() || !CheckPayload(self, &payload)) {
+  bool whole = self.Open() && CheckPayload(self, &payload);
+  times->End(kCheck);
+  if (!whole) {
     return Fail(
         L"This setup file is damaged or incomplete. Nothing was installed.\n\n"
         L"Download it again.");
@@ -67,8 +73,9 @@ DWORD RunSetup() {
   if (!CreatePrivateFolder(&folder)) {
     return Fail(L"Setup could not make a folder of its own in the temporary folder.");
   }
-  DWORD exitCode = Unpacked(self, payload, folder.text());
+  DWORD exitCode = Unpacked(self, payload, folder.text(), times);
   RemoveTree(folder.text());
+  times->End(kRemove);
   return exitCode;
 }
 
@@ -79,5 +86,8 @@ DWORD RunSetup() {
 extern "C" __attribute__((used)) void WinMainCRTStartup() {
   // First of all, before any DLL is loaded by name.
   dll::RestrictSearch();
-  ExitProcess(stub::RunSetup());
+  stub::PhaseTimes times;
+  DWORD exitCode = stub::RunSetup(&times);
+  times.Write();
+  ExitProcess(exitCode);
 }
