@@ -2,6 +2,7 @@
 // (the fixture setup_files) with the stub of the build under test. Each run is followed by a
 // look at the temporary folder, which must hold exactly what it held before: the stub's
 // private folder is gone whatever the installer did.
+#include <stdio.h>
 #include <windows.h>
 
 #include <string>
@@ -129,6 +130,28 @@ TEST_F(SetupExeTest, InstallerExitCodesAndArgumentsPassThrough) {
     EXPECT_EQ(RanSection(), c.section);
     ExpectTemporaryFolderAsBefore();
   }
+}
+
+// Asked through TALLOW_SETUP_TIMES (the benchmark does), setup.exe adds one line of the
+// milliseconds each phase took to that file; otherwise it writes nothing.
+TEST_F(SetupExeTest, PhaseTimesAreWrittenOnlyWhenAsked) {
+  Download("codes-setup.exe");
+  const std::string times = scratch_.File("times.txt");
+  ASSERT_TRUE(RunSetup({"succeeds"}, scratch_.File("answers.ini")).finished);
+  EXPECT_FALSE(FileExists(times));
+  {
+    ScopedEnvironmentVariable asked("TALLOW_SETUP_TIMES", times);
+    ASSERT_TRUE(RunSetup({"succeeds"}, scratch_.File("answers.ini")).finished);
+  }
+  std::string line = ReadFileBytes(times);
+  unsigned check = 0, unpack = 0, run = 0, remove = 0;
+  char end[3] = "";
+  ASSERT_EQ(sscanf(line.c_str(), "check=%u unpack=%u run=%u remove=%u%2c", &check, &unpack, &run,
+                   &remove, end),
+            5)
+      << line;
+  EXPECT_EQ(std::string(end, 2), "\r\n");
+  EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
 }
 
 class SetupSampleTest : public SetupExeTest {
