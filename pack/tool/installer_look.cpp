@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pack/tool/tool_files.h"
+
 namespace packtool {
 namespace {
 
@@ -36,6 +38,9 @@ std::vector<uint16_t> IconsOfGroup(const std::string& group) {
   return icons;
 }
 
+// Installers are small; a larger file named as the installer is not read for its icon.
+constexpr uint64_t kMostInstallerRead = 64u << 20;
+
 }  // namespace
 
 bool TakeInstallerLook(const std::vector<Resource>& installer, std::vector<Resource>* stub) {
@@ -64,6 +69,32 @@ bool TakeInstallerLook(const std::vector<Resource>& installer, std::vector<Resou
     }
   }
   return icons || version;
+}
+
+bool CopyInstallerLook(const MediumFile& installer, std::string* stub_image, std::string* warning,
+                       std::string* problem) {
+  std::string image;
+  std::string reason;
+  if (installer.size > kMostInstallerRead || !ReadWholeFile(installer.source, &image, &reason) ||
+      image.compare(0, 2, "MZ") != 0) {
+    return true;
+  }
+  std::vector<Resource> from_installer;
+  if (!ReadResources(image, &from_installer, &reason)) {
+    *warning = "the installer's icon and version information are not copied: " + reason;
+    return true;
+  }
+  std::vector<Resource> resources;
+  if (!ReadResources(*stub_image, &resources, &reason)) {
+    *problem = "cannot read the stub's resources: " + reason;
+    return false;
+  }
+  if (!TakeInstallerLook(from_installer, &resources)) return true;
+  if (!ReplaceResources(stub_image, resources, &reason)) {
+    *problem = "cannot give the stub the installer's icon and version information: " + reason;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace packtool

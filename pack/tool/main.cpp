@@ -2,10 +2,15 @@
 #include <stdio.h>
 
 #include <string>
+#include <vector>
 
 #include "pack/tool/list_command.h"
 #include "pack/tool/options.h"
 #include "pack/tool/pack_command.h"
+#ifdef _WIN32
+#include "pack/tool/win32/wide.h"
+#include "platform/win32/dll_loading.h"
+#endif
 
 namespace {
 
@@ -16,9 +21,8 @@ int Fail(const std::string& problem) {
   return kStatusFailed;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The arguments as UTF-8, whatever the platform hands over.
+int Run(int argc, const char* const* argv) {
   packtool::Options options;
   std::string problem;
   if (!packtool::ParseOptions(argc, argv, &options, &problem)) {
@@ -38,3 +42,21 @@ int main(int argc, char** argv) {
   if (!packed) return Fail(problem);
   return 0;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+  // It is run from wherever a medium lies, perhaps beside downloaded files.
+  dll::RestrictSearch();
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(packtool::Utf8(argv[i]));
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+  return Run(argc, pointers.data());
+}
+#else
+int main(int argc, char** argv) {
+  return Run(argc, argv);
+}
+#endif

@@ -1,11 +1,8 @@
 #include "pack/tool/pack_command.h"
 
-#include <stdlib.h>
-
 #include "pack/tool/installer_look.h"
 #include "pack/tool/medium.h"
-#include "pack/tool/pe_resources.h"
-#include "pack/tool/setup_reader.h"
+#include "pack/tool/setup_signing.h"
 #include "pack/tool/setup_writer.h"
 #include "pack/tool/signer.h"
 #include "pack/tool/tool_files.h"
@@ -19,80 +16,13 @@ bool Exists(const std::string& path) {
   return file != nullptr;
 }
 
-// Installers are small; a larger file named as the installer is not read for its icon.
-constexpr uint64_t kMostInstallerRead = 64u << 20;
-
-// Gives the stub the installer's icon and version information when it carries them. A damaged
-// installer only costs the look (with a warning); a stub whose resources cannot be read fails.
-bool TakeLook(const MediumFile& installer, std::string* stub_image, std::string* warning,
-              std::string* problem) {
-  std::string image;
-  std::string reason;
-  if (installer.size > kMostInstallerRead || !ReadWholeFile(installer.source, &image, &reason) ||
-      image.compare(0, 2, "MZ") != 0) {
-    return true;
-  }
-  std::vector<Resource> from_installer;
-  if (!ReadResources(image, &from_installer, &reason)) {
-    *warning = "the installer's icon and version information are not copied: " + reason;
-    return true;
-  }
-  std::vector<Resource> resources;
-  if (!ReadResources(*stub_image, &resources, &reason)) {
-    *problem = "cannot read the stub's resources: " + reason;
-    return false;
-  }
-  if (!TakeInstallerLook(from_installer, &resources)) return true;
-  if (!ReplaceResources(stub_image, resources, &reason)) {
-    *problem = "cannot give the stub the installer's icon and version information: " + reason;
-    return false;
-  }
-  return true;
-}
-
-// The key's password: the first line of the file, or the environment variable's value.
-bool ReadPassword(const Options& options, SignRequest* request, std::string* problem) {
-  if (!options.password_file.empty()) {
-    if (!ReadWholeFile(options.password_file, &request->password, problem)) return false;
-    request->password = request->password.substr(0, request->password.find_first_of("\r\n"));
-    request->has_password = true;
-  } else if (!options.password_env.empty()) {
-    const char* value = getenv(options.password_env.c_str());
-    if (!value) {
-      *problem = "the environment variable " + options.password_env + " is not set";
-      return false;
-    }
-    request->password = value;
-    request->has_password = true;
-  }
-  return true;
-}
-
-// Signs `setup` into `signed_setup`, then makes sure the stub still finds its trailer (right
-// before the certificate table) and that the digest still holds.
-bool SignSetup(const Options& options, const TemporaryFile& setup, TemporaryFile* signed_setup,
-               std::string* problem) {
-  SignRequest request;
-  request.cert = options.cert;
-  request.key = options.key;
-  request.pkcs12 = options.pkcs12;
-  request.timestamp = options.timestamp;
-  if (!ReadPassword(options, &request, problem)) return false;
-  request.input = setup.path();
-  if (!signed_setup->Create(options.output, problem)) return false;
-  signed_setup->RemoveNow();
-  request.output = signed_setup->path();
-  if (!Sign(request, problem)) return false;
-  SetupInfo info;
-  if (!ReadSetup(signed_setup->path(), &info, problem)) {
-    *problem = "after signing: " + *problem;
-    return false;
-  }
-  if (!info.whole || info.signed_fields.certificates_at != info.trailer_at + pack::kTrailerSize) {
-    *problem = "after signing, setup.exe no longer checks itself: the signer moved or changed it";
-    return false;
-  }
-  return true;
+// Whether `inner` is `outer` or lies under it (both full paths). Letter case is compared as it
+// is: a case-insensitive file system may let a differently written path through, which costs
+// only a larger setup.exe.
+bool IsWithin(const std::string& inner, const std::string& outer) {
+  if (inner.compare(0, outer.size(), outer) != 0) return false;
+  return inner.size() == outer.size() || inner[outer.size()] == '/' ||
+         inner[outer.size()] == '\\' || outer.back() == '/' || outer.back() == '\\';
 }
 
 }  // namespace
@@ -110,11 +40,25 @@ std::string FindStub(const Options& options, std::string* problem) {
 }
 
 bool Pack(const Options& options, std::string* warning, std::string* problem) {
+  if (options.sign && !kSigningSupported) {
+    *problem =
+        "--sign is not supported by this build of tallow-pack: pack here and sign with signtool, "
+        "or pack and sign with the Linux build";
+    return false;
+  }
   std::string stub = FindStub(options, problem);
   if (stub.empty()) return false;
   SetupContents contents;
   if (!ReadWholeFile(stub, &contents.stub_image, problem)) return false;
 
+  // A setup.exe written into the medium would be packed into the next one.
+  std::string medium_path = FullFolderPath(options.medium);
+  std::string output_folder = FullFolderPath(FolderOf(options.output));
+  if (!medium_path.empty() && !output_folder.empty() && IsWithin(output_folder, medium_path)) {
+    *problem = "the output " + options.output + " lies inside the medium " + options.medium +
+               "; write it elsewhere";
+    return false;
+  }
   Medium medium;
   if (!ReadMedium(options.medium, &medium, problem)) return false;
   const MediumFile* installer = FindMediumFile(medium, options.installer);
@@ -122,7 +66,7 @@ bool Pack(const Options& options, std::string* warning, std::string* problem) {
     *problem = "no installer " + options.installer + " in the medium " + options.medium;
     return false;
   }
-  if (!TakeLook(*installer, &contents.stub_image, warning, problem)) return false;
+  if (!CopyInstallerLook(*installer, &contents.stub_image, warning, problem)) return false;
   contents.installer = installer->name;
   contents.arguments = options.arguments;
   contents.compression = options.compression;

@@ -16,6 +16,9 @@ struct SignRequest {
   std::string timestamp;
 };
 
+// Whether this build can sign at all (the Windows build cannot).
+extern const bool kSigningSupported;
+
 // False with the reason, including osslsigncode's own words, when it could not sign.
 bool Sign(const SignRequest& request, std::string* problem);
 

@@ -29,6 +29,10 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* pro
 // The folder holding the running program, without a trailing separator ("" when unknown).
 std::string ProgramFolder();
 
+// The absolute form of an existing folder, links resolved where the system does that ("" when
+// it cannot be found).
+std::string FullFolderPath(const std::string& folder);
+
 // The folder part of a path ("." when it has none).
 std::string FolderOf(const std::string& path);
 

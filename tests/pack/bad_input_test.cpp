@@ -84,6 +84,9 @@ TEST(PackBadInput, EachFailsWithItsReasonAndLeavesNoOutput) {
        "the stub is not a Windows program"},
       {"no stub", [](auto& m, auto* a) { (*a)[1] = m + "/../missing-stub.exe"; },
        "missing-stub.exe"},
+      {"an output inside the medium",
+       [](auto& m, auto* a) { (*a)[3] = m + "/files/../files/setup.exe"; },
+       "lies inside the medium"},
       {"a compression the cabinet library has not",
        [](auto&, auto* a) {
          a->insert(a->begin(), {"--compression", "lzx"});

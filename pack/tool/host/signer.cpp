@@ -49,6 +49,8 @@ std::string Summary(const std::string& said) {
 
 }  // namespace
 
+const bool kSigningSupported = true;
+
 bool Sign(const SignRequest& request, std::string* problem) {
   std::vector<std::string> args = {"osslsigncode", "sign", "-h", "sha256"};
   if (!request.pkcs12.empty()) {

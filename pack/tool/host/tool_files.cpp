@@ -58,6 +58,14 @@ std::string ProgramFolder() {
   return FolderOf(std::string(self, size_t(size)));
 }
 
+std::string FullFolderPath(const std::string& folder) {
+  char* full = realpath(folder.c_str(), nullptr);
+  if (!full) return "";
+  std::string path = full;
+  free(full);
+  return path;
+}
+
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
