@@ -47,13 +47,15 @@ struct SetupLayout {
   size_t trailerAt = 0;
 };
 
+// The trailer ends at the certificate table of a signed file, at the end of an unsigned one.
 bool ReadLayout(const std::string& file, SetupLayout* layout) {
   if (file.size() < 1024 + pack::kTrailerSize) return false;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(file.data());
-  layout->trailerAt = file.size() - pack::kTrailerSize;
-  return pack::ReadSignedFields(bytes, 1024, &layout->fields) &&
-         layout->fields.certificates_at == 0 &&
-         pack::ReadTrailer(bytes + layout->trailerAt, static_cast<uint32_t>(layout->trailerAt),
+  if (!pack::ReadSignedFields(bytes, 1024, &layout->fields)) return false;
+  size_t end = layout->fields.certificates_at ? layout->fields.certificates_at : file.size();
+  if (end > file.size() || end < 1024 + pack::kTrailerSize) return false;
+  layout->trailerAt = end - pack::kTrailerSize;
+  return pack::ReadTrailer(bytes + layout->trailerAt, static_cast<uint32_t>(layout->trailerAt),
                            &layout->trailer);
 }
 
@@ -234,6 +236,33 @@ TEST_F(SetupExeTest, DamagedSetupRunsNothingAndFailsUnattended) {
     ASSERT_TRUE(outcome.finished) << "a message box would have kept it waiting";
     EXPECT_EQ(outcome.exitCode, kExitFailed);
     EXPECT_EQ(RanSection(), kMissing);
+    ExpectTemporaryFolderAsBefore();
+  }
+}
+
+// Signed, setup.exe finds its trailer before the certificate table: it runs, and one byte
+// changed in its cabinet still stops it. (A changed signature is the signature's own check.)
+TEST_F(SetupExeTest, SignedSetupRunsAndChecksItself) {
+  const std::string whole = ReadFileBytes(PackedSetup("signed-codes-setup.exe"));
+  SetupLayout layout;
+  ASSERT_TRUE(ReadLayout(whole, &layout));
+  ASSERT_NE(layout.fields.certificates_at, 0u) << "signed";
+  std::string damaged = whole;
+  damaged[layout.trailer.cabinet_offset + layout.trailer.cabinet_size / 2] ^= 0x10;
+  struct Case {
+    const char* what;
+    const std::string* file;
+    DWORD exitCode;
+    const char* ran;
+  } cases[] = {{"whole", &whole, 0, "succeeds"}, {"changed", &damaged, kExitFailed, kMissing}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteTreeIfPresent(HKEY_CURRENT_USER, kCodesKey);
+    Download("signed-codes-setup.exe", *c.file);
+    RunOutcome outcome = RunSetup({"succeeds"}, scratch_.File("answers.ini"));
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
+    EXPECT_EQ(RanSection(), c.ran);
     ExpectTemporaryFolderAsBefore();
   }
 }

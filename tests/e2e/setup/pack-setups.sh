@@ -9,6 +9,9 @@
 #                      section per exit code an unattended run can end with
 #   hostile-setup.exe  tallow.exe and ab\evil.txt, for a test that renames the entry to
 #                      ..\evil.txt in the cabinet and seals the file again
+#   signed-codes-setup.exe  codes-setup.exe signed with a throw-away test certificate
+#                      (tests/pack/make-test-ca.sh), so that its trailer lies before the
+#                      certificate table
 set -eu
 pack=$1 build=$2 source=$3
 if [ ! -x "$pack" ]; then
@@ -61,3 +64,6 @@ stub=$build/tallow-stub.exe
 "$pack" --stub "$stub" -o "$out/sample-setup.exe" "$out/sample"
 "$pack" --stub "$stub" --args codes.ini -o "$out/codes-setup.exe" "$out/codes"
 "$pack" --stub "$stub" -o "$out/hostile-setup.exe" "$out/hostile"
+bash "$source/tests/pack/make-test-ca.sh" "$out/ca" >/dev/null
+"$pack" --stub "$stub" --args codes.ini --sign --pkcs12 "$out/ca/signer.p12" \
+  --password-file "$out/ca/password" -o "$out/signed-codes-setup.exe" "$out/codes"
