@@ -34,25 +34,44 @@ void Sha256::Compress(const unsigned char block[64]) {
     uint32_t s1 = Rotate(w[i - 2], 17) ^ Rotate(w[i - 2], 19) ^ (w[i - 2] >> 10);
     w[i] = w[i - 16] + s0 + w[i - 7] + s1;
   }
-  uint32_t v[8];
-  for (int i = 0; i < 8; ++i) v[i] = state_[i];
+  // The working variables by name, so that they stay in registers: shifting them through an
+  // array made the sum several times as slow.
+  uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+  uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
   for (int i = 0; i < 64; ++i) {
-    uint32_t e = v[4], a = v[0];
-    uint32_t t1 = v[7] + (Rotate(e, 6) ^ Rotate(e, 11) ^ Rotate(e, 25)) +
-                  ((e & v[5]) ^ (~e & v[6])) + kRound[i] + w[i];
-    uint32_t t2 =
-        (Rotate(a, 2) ^ Rotate(a, 13) ^ Rotate(a, 22)) + ((a & v[1]) ^ (a & v[2]) ^ (v[1] & v[2]));
-    for (int j = 7; j > 0; --j) v[j] = v[j - 1];
-    v[4] += t1;
-    v[0] = t1 + t2;
+    uint32_t t1 = h + (Rotate(e, 6) ^ Rotate(e, 11) ^ Rotate(e, 25)) + ((e & f) ^ (~e & g)) +
+                  kRound[i] + w[i];
+    uint32_t t2 = (Rotate(a, 2) ^ Rotate(a, 13) ^ Rotate(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+    h = g;
+    g = f;
+    f = e;
+    e = d + t1;
+    d = c;
+    c = b;
+    b = a;
+    a = t1 + t2;
   }
-  for (int i = 0; i < 8; ++i) state_[i] += v[i];
+  state_[0] += a;
+  state_[1] += b;
+  state_[2] += c;
+  state_[3] += d;
+  state_[4] += e;
+  state_[5] += f;
+  state_[6] += g;
+  state_[7] += h;
 }
 
 void Sha256::Add(const void* data, size_t size) {
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
   total_ += size;
   while (size > 0) {
+    // Whole blocks of the data are summed where they lie, without a copy.
+    if (used_ == 0 && size >= 64) {
+      Compress(bytes);
+      bytes += 64;
+      size -= 64;
+      continue;
+    }
     size_t take = 64 - used_ < size ? 64 - used_ : size;
     for (size_t i = 0; i < take; ++i) block_[used_ + i] = bytes[i];
     used_ += take;

@@ -6,7 +6,8 @@
 // with one line on standard output, so that a shell script can take a screenshot between
 // seeing a dialog and answering it:
 //
-//   wait [SECONDS]         next dialog of the installer that was not reported before:
+//   wait [SECONDS]         next dialog of the installer (or of a program it started, as
+//                          setup.exe starts the installer) that was not reported before:
 //                          "dialog HWND LEFT TOP WIDTH HEIGHT CAPTION" (screen pixels, caption
 //                          in UTF-8), "exit CODE" when the installer has ended, or "timeout"
 //   click ID               clicks button ID (a check box is toggled first, as a click does)
@@ -25,8 +26,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
-// After windows.h: the progress bar's messages.
+// After windows.h, whose types they use: the progress bar's messages, the process snapshot.
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <string>
 #include <vector>
@@ -52,14 +54,33 @@ struct Search {
   HWND found;
 };
 
+// Whether `process` was started by `parent`: a setup.exe shows no dialog of its own, the
+// installer it starts does.
+bool StartedBy(DWORD process, DWORD parent) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  bool started = false;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ProcessID == process) {
+      started = entry.th32ParentProcessID == parent;
+      break;
+    }
+  }
+  CloseHandle(snapshot);
+  return started;
+}
+
 BOOL CALLBACK FindDialog(HWND window, LPARAM raw) {
   Search* search = reinterpret_cast<Search*>(raw);
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  if (process != search->process || window == search->skip || !IsWindowVisible(window)) return TRUE;
+  if (window == search->skip || !IsWindowVisible(window)) return TRUE;
   char className[16] = "";
   GetClassNameA(window, className, sizeof className);
   if (lstrcmpA(className, "#32770") != 0) return TRUE;
+  if (process != search->process && !StartedBy(process, search->process)) return TRUE;
   search->found = window;
   return FALSE;
 }

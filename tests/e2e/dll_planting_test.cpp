@@ -106,10 +106,11 @@ class DllPlantingTest : public InstallerTest {
 };
 
 // The console tools run from the same folders as the installer: the template tool and the
-// checker beside a product's files, the sample's driver beside the installer it starts.
+// checker beside a product's files, the sample's driver beside the installer it starts; the
+// stub of setup.exe from wherever a download lands.
 TEST(DllImports, InstallerAndToolsImportOnlyDllsWindowsTakesFromTheSystemDirectory) {
   for (const char* program : {"tallow.exe", "tallow_strings.exe", "tallow-res.exe",
-                              "sample-driver.exe", "check\\tallow-check.exe"}) {
+                              "tallow-stub.exe", "sample-driver.exe", "check\\tallow-check.exe"}) {
     std::vector<std::string> imported;
     ASSERT_TRUE(ReadImportedDlls(ReadFileBytes(BuiltProgram(program)), &imported)) << program;
     EXPECT_FALSE(imported.empty()) << program;
