@@ -48,7 +48,7 @@ bool IsNewGroup(const char* group) {
   return group[0] != '\0';
 }
 
-bool Record(const char* command, const char* arguments) {
+bool RecordForUndo(const char* command, const char* arguments) {
   bool create = EqualsNoCase(command, "CreateGroup");
   if (create || EqualsNoCase(command, "ShowGroup")) Argument(arguments, 0, CurrentGroup);
   const char* fields[] = {CurrentGroup, nullptr};
@@ -69,7 +69,7 @@ int CommandProgman(const char* operand, const char* arguments) {
   TString command(operand, length);
   TString expanded(arguments);
   if (ExpandRefs(expanded) != 0) return 1;
-  if (journal::Active() && !Record(command.c_str(), expanded.c_str())) return 1;
+  if (journal::Active() && !RecordForUndo(command.c_str(), expanded.c_str())) return 1;
   // A missing manager, a refused command or a lost conversation are all silent.
   progman::Execute(command.c_str(), expanded.c_str());
   return 0;

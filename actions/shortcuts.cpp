@@ -15,7 +15,7 @@
 namespace {
 
 // MakePath's mode for a path that names a file: only the directories leading to it are made.
-constexpr int kFileMode = 1;
+constexpr int kPathNamesFile = 1;
 
 // A path the shell would keep only in part names another file: it is never handed over.
 bool FitsPathBuffer(const TString& path) {
@@ -36,13 +36,13 @@ Entry ReadLinkEntry(const char* section, const char* key, TString* text) {
   return Entry::kPresent;
 }
 
-bool IsBlank(char c) {
+bool IsWhitespace(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 // atol on a 32-bit long: blanks, an optional sign, decimal digits; saturating, never wrapping.
 int ParseIndex(const char* text) {
-  while (IsBlank(*text)) ++text;
+  while (IsWhitespace(*text)) ++text;
   bool negative = *text == '-';
   if (*text == '-' || *text == '+') ++text;
   int64_t value = 0;
@@ -93,7 +93,7 @@ int CommandShortcut(const char* target, const char* shortcutFile) {
   TString file(shortcutFile);
   if (ExpandFull(file) != 0) return 1;
   if (!FitsPathBuffer(path) || !shell::ShortcutPathFits(file.c_str())) return 1;
-  if (MakePath(file.c_str(), kFileMode) != 0) return 1;
+  if (MakePath(file.c_str(), kPathNamesFile) != 0) return 1;
   // Declared first, so that the shell link is released before the component model goes.
   shell::ComponentModelScope componentModel;
   if (!componentModel.Initialized()) return 1;
@@ -110,7 +110,7 @@ int CommandLink(const char* section) {
   TString dest;
   if (ReadLinkEntry(section, "dest", &dest) != Entry::kPresent) return 1;
   if (ExpandFull(dest) != 0 || !shell::ShortcutPathFits(dest.c_str())) return 1;
-  if (MakePath(dest.c_str(), kFileMode) != 0) return 1;
+  if (MakePath(dest.c_str(), kPathNamesFile) != 0) return 1;
 
   shell::ComponentModelScope componentModel;
   if (!componentModel.Initialized()) return 0;

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool IsBlank(char c) {
+bool IsSpaceOrTab(char c) {
   return c == ' ' || c == '\t';
 }
 
@@ -25,7 +25,7 @@ bool IsDigit(char c) {
 bool ReadNumber(const char** text, bool skipBlanks, int32_t* number) {
   const char* p = *text;
   if (skipBlanks)
-    while (IsBlank(*p) || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
+    while (IsSpaceOrTab(*p) || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
   bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
   if (!IsDigit(*p)) return false;
@@ -42,8 +42,8 @@ bool ReadNumber(const char** text, bool skipBlanks, int32_t* number) {
 
 // Strips blanks at both ends of text[begin, end).
 TString Field(const char* begin, const char* end) {
-  while (begin < end && IsBlank(*begin)) ++begin;
-  while (end > begin && IsBlank(end[-1])) --end;
+  while (begin < end && IsSpaceOrTab(*begin)) ++begin;
+  while (end > begin && IsSpaceOrTab(end[-1])) --end;
   return TString(begin, static_cast<size_t>(end - begin));
 }
 

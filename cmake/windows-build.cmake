@@ -21,15 +21,13 @@ target_compile_definitions(tallow_core PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX __USE
 # are loaded at first use (platform/win32/system_dlls.h).
 target_link_libraries(tallow_core PUBLIC user32 gdi32 advapi32 shell32 ole32 kernel32)
 
-file(GLOB TALLOW_WIN32_MAIN CONFIGURE_DEPENDS app/win32/*.cpp)
-
 # tallow_installer_build() and tallow_add_installer(): the installer with a product's own
 # resources (dialog templates).
 include(${CMAKE_CURRENT_LIST_DIR}/tallow-installer.cmake)
 
 # tallow_exe(<target> <rc file>): the installer with the given resources.
 function(tallow_exe target rcfile)
-  add_executable(${target} WIN32 ${TALLOW_WIN32_MAIN} ${rcfile})
+  add_executable(${target} WIN32 ${rcfile})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${target})
   tallow_installer_build(${target})
 endfunction()
