@@ -8,18 +8,22 @@
 # (.data$name) instead of giving it room in .bss.
 # -Oz: what takes fewer bytes wins over what runs faster; the time of an install goes to the
 # system's file calls, not to this code.
-target_compile_options(tallow_core PRIVATE -Oz -fno-function-sections -fno-data-sections -fno-rtti
-  -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
-# Windows keeps the i686 stack aligned to 4 bytes only; code that assumed 16 (the compiler's
-# default) padded its frames for nothing.
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  target_compile_options(tallow_core PRIVATE -mpreferred-stack-boundary=2)
-endif()
-target_compile_definitions(tallow_core PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX __USE_MINGW_ANSI_STDIO=0
+# Every layer's library (cmake/layers.cmake) is compiled so.
+foreach(layer IN LISTS TALLOW_LAYERS)
+  target_compile_options(${layer}_layer PRIVATE -Oz -fno-function-sections -fno-data-sections
+    -fno-rtti -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
+  # Windows keeps the i686 stack aligned to 4 bytes only; code that assumed 16 (the compiler's
+  # default) padded its frames for nothing.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_compile_options(${layer}_layer PRIVATE -mpreferred-stack-boundary=2)
+  endif()
+endforeach()
+# The platform library is below every layer: what it declares public reaches them all.
+target_compile_definitions(platform_layer PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX __USE_MINGW_ANSI_STDIO=0
   _WIN32_WINNT=0x0501 WINVER=0x0501)
 # Only DLLs that Windows always takes from the system directory are imported; winmm and lz32
 # are loaded at first use (platform/win32/system_dlls.h).
-target_link_libraries(tallow_core PUBLIC user32 gdi32 advapi32 shell32 ole32 kernel32)
+target_link_libraries(platform_layer PUBLIC user32 gdi32 advapi32 shell32 ole32 kernel32)
 
 # tallow_installer_build() and tallow_add_installer(): the installer with a product's own
 # resources (dialog templates).
