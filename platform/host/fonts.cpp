@@ -8,20 +8,14 @@
 // on a file that is not a font.
 #include "platform/fonts.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <stdint.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/host/file_store.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
-#include "platform/host/memory_files.h"
-#include "platform/host/memory_tree.h"
-#include "platform/host/sandbox.h"
 #include "platform/tstring.h"
 
 namespace host {
@@ -49,17 +43,6 @@ uint32_t BigEndian32(const unsigned char* at) {
          static_cast<uint32_t>(at[2]) << 8 | at[3];
 }
 
-bool ReadHeader(int fd, unsigned char* header, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t got = read(fd, header + done, size - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += static_cast<size_t>(got);
-  }
-  return true;
-}
-
 // How many fonts a file of `size` bytes holds by its header; 0 when it does not look like a font.
 int CountFontsIn(const unsigned char* header, uint64_t size) {
   uint32_t tag = BigEndian32(header);
@@ -75,35 +58,15 @@ int CountFontsIn(const unsigned char* header, uint64_t size) {
   return 0;
 }
 
-int CountFonts(const internal::Location& location) {
-  int fd = location.Open(O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return 0;
-  struct stat info;
-  unsigned char header[kSfntHeaderSize];
-  bool read =
-      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadHeader(fd, header, sizeof header);
-  close(fd);
-  return read ? CountFontsIn(header, static_cast<uint64_t>(info.st_size)) : 0;
-}
-
 // The font file's full path and how many fonts it adds, from the memory tree or the disk; false
 // when the path reaches nothing.
 bool Examine(const char* file, std::string* fullPath, int* fonts) {
   *fonts = 0;
-  if (internal::MemoryFilesOn()) {
-    internal::MemoryPlace place;
-    if (!internal::ResolveInMemory(file, &place)) return false;
-    *fullPath = place.full.Text();
-    const std::string* bytes = place.directoryOnly ? nullptr : internal::MemoryFileBytes(place);
-    if (bytes && bytes->size() >= kSfntHeaderSize) {
-      *fonts = CountFontsIn(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
-    }
-    return true;
-  }
-  internal::Location location;
-  if (!internal::Resolve(file, &location)) return false;
-  *fullPath = location.fullPath().Text();
-  if (!location.directoryOnly()) *fonts = CountFonts(location);
+  std::string head;
+  uint64_t size = 0;
+  if (!internal::Files().ReadHead(file, kSfntHeaderSize, fullPath, &head, &size)) return false;
+  if (head.size() == kSfntHeaderSize)
+    *fonts = CountFontsIn(reinterpret_cast<const unsigned char*>(head.data()), size);
   return true;
 }
 

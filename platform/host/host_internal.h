@@ -15,6 +15,8 @@ bool IsPrivateProfile(const char* name);
 // Each service's part of ResetPlatform.
 void ResetDrives();
 void ResetProfiles();
+// Forgets what both file stores keep and chooses the disk.
+void ResetFileStores();
 void ResetRegistry();
 void ResetLaunches();
 void ResetWindows();

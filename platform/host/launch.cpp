@@ -16,10 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/file_store.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
-#include "platform/host/memory_files.h"
-#include "platform/host/memory_tree.h"
 #include "platform/host/sandbox.h"
 
 namespace host {
@@ -96,16 +95,6 @@ std::vector<std::string> SplitParameters(const char* parameters) {
   return words;
 }
 
-// A regular file, not a link.
-bool IsFile(const host::internal::Location& program) {
-  struct stat info;
-  return !program.directoryOnly() && program.Stat(&info) && S_ISREG(info.st_mode);
-}
-
-bool IsExecutable(const host::internal::Location& program) {
-  return faccessat(program.directory(), program.name().c_str(), X_OK, 0) == 0;
-}
-
 // The directory open for fchdir, or -1 when the path names none.
 int OpenDirectory(const char* windowsPath) {
   host::internal::Location location;
@@ -147,22 +136,12 @@ void AllowErrorUi(bool) {}
 bool Execute(WindowHandle, const char* file, const char* parameters, const char* directory,
              ProcessHandle* process) {
   *process = nullptr;
-  if (host::internal::MemoryFilesOn()) {
-    // A program in the memory tree need not be on the disk at all: it is only ever recorded.
-    host::internal::MemoryPlace place;
-    if (!host::internal::ResolveInMemory(WithoutQuotes(file).c_str(), &place) ||
-        place.directoryOnly || !host::internal::HoldsFile(place)) {
-      return false;
-    }
-    host::LaunchState().recorded.push_back(host::LaunchRecord{file, parameters, directory});
-    *process = reinterpret_cast<ProcessHandle>(new HostProcess{0, true, 0});
-    return true;
-  }
-  host::internal::Location program;
-  if (!host::internal::Resolve(WithoutQuotes(file).c_str(), &program) || !IsFile(program)) {
-    return false;
-  }
-  if (!host::LaunchState().run || !IsExecutable(program)) {
+  // A program in the memory store need not be on the disk at all: it is only ever recorded.
+  std::string path;
+  host::internal::ProgramFile found =
+      host::internal::Files().FindProgram(WithoutQuotes(file).c_str(), &path);
+  if (found == host::internal::ProgramFile::kNone) return false;
+  if (!host::LaunchState().run || found != host::internal::ProgramFile::kExecutable) {
     host::LaunchState().recorded.push_back(host::LaunchRecord{file, parameters, directory});
     *process = reinterpret_cast<ProcessHandle>(new HostProcess{0, true, 0});
     return true;
@@ -177,7 +156,6 @@ bool Execute(WindowHandle, const char* file, const char* parameters, const char*
 
   // The program's host path was reached without a link; from here on the user chose to let the
   // program run with the user's own rights.
-  const std::string& path = program.hostPath();
   std::vector<std::string> words = SplitParameters(parameters);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));

@@ -10,7 +10,6 @@
 namespace host {
 namespace internal {
 
-bool MemoryFilesOn();
 // The store's name for a Windows path: its full path in upper case; empty when the path names no
 // file (see MakeFullPath). Valid until the next call.
 const std::string& MemoryFileKey(const char* windowsPath);
@@ -24,7 +23,6 @@ void KeepMemoryFile(const std::string& key, MemoryFile file);
 // `prefix`.
 void ForgetMemoryFile(const std::string& key);
 void ForgetMemoryFilesUnder(const std::string& prefix);
-void ResetMemoryFiles();
 
 }  // namespace internal
 }  // namespace host

@@ -17,10 +17,9 @@
 #include <map>
 #include <string>
 
+#include "platform/host/file_store.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
-#include "platform/host/memory_files.h"
-#include "platform/host/memory_tree.h"
 #include "platform/tstring.h"
 
 namespace host {
@@ -233,25 +232,13 @@ void MapDrive(char letter, const std::string& directory) {
   std::string dir = directory;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   internal::State().drives[AsciiUpper(letter)] = dir;
-  internal::ForgetMemoryDrive(AsciiUpper(letter));
+  internal::Files().DriveMapped(AsciiUpper(letter));
 }
 
 bool SetCurrentDirectory(const char* windowsPath) {
-  if (internal::MemoryFilesOn()) {
-    internal::MemoryPlace place;
-    if (!internal::ResolveInMemory(windowsPath, &place) || !place.node || !place.node->directory)
-      return false;
-    internal::State().current = place.full;
-    internal::State().current.directoryOnly = false;
-    return true;
-  }
-  internal::Location location;
-  struct stat info;
-  if (!internal::Resolve(windowsPath, &location) || !location.Stat(&info) ||
-      !S_ISDIR(info.st_mode)) {
-    return false;
-  }
-  internal::State().current = location.fullPath();
+  internal::FullPath directory;
+  if (!internal::Files().FindDirectory(windowsPath, &directory)) return false;
+  internal::State().current = directory;
   internal::State().current.directoryOnly = false;
   return true;
 }

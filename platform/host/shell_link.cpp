@@ -10,11 +10,9 @@
 
 #include "platform/file_system.h"
 #include "platform/host/file_replace.h"
+#include "platform/host/file_store.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
-#include "platform/host/memory_files.h"
-#include "platform/host/memory_tree.h"
-#include "platform/host/sandbox.h"
 #include "platform/host/shell_link_file.h"
 
 namespace shell {
@@ -125,16 +123,7 @@ bool SaveShellLink(ShellLinkHandle link, const char* path) {
   if (!ShortcutPathFits(path)) return false;
   std::string bytes;
   if (host::WriteShellLink(link->properties, &bytes) != host::kShellLinkOk) return false;
-  if (host::internal::MemoryFilesOn()) {
-    // As ReplaceFile on the disk: never over a directory or a read-only file.
-    host::internal::MemoryPlace place;
-    return host::internal::ResolveInMemory(path, &place) &&
-           !(place.node && (place.node->attributes & files::kReadOnly)) &&
-           host::internal::WriteMemoryFile(place, std::move(bytes));
-  }
-  host::internal::Location location;
-  if (!host::internal::Resolve(path, &location)) return false;
-  return host::internal::ReplaceFile(location, bytes);
+  return host::internal::Files().ReplaceFile(path, bytes);
 }
 
 }  // namespace shell

@@ -16,11 +16,9 @@
 #include "platform/facts.h"
 #include "platform/files.h"
 #include "platform/host/file_attributes.h"
+#include "platform/host/file_store.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
-#include "platform/host/memory_files.h"
-#include "platform/host/memory_tree.h"
-#include "platform/host/sandbox.h"
 #include "platform/messages.h"
 #include "platform/multimedia.h"
 #include "platform/special_folders.h"
@@ -92,23 +90,7 @@ std::string Join(const std::string& directory, const char* name) {
 
 // OpenFile opens what it finds: a file, not a directory nor a link. The full path is reported.
 bool FindFile(const std::string& windowsPath, std::string* fullPath) {
-  if (internal::MemoryFilesOn()) {
-    internal::MemoryPlace place;
-    if (!internal::ResolveInMemory(windowsPath.c_str(), &place) || place.directoryOnly ||
-        !internal::HoldsFile(place)) {
-      return false;
-    }
-    *fullPath = place.full.Text();
-    return true;
-  }
-  internal::Location location;
-  struct stat info;
-  if (!internal::Resolve(windowsPath.c_str(), &location) || location.directoryOnly() ||
-      !location.Stat(&info) || S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode)) {
-    return false;
-  }
-  *fullPath = location.fullPath().Text();
-  return true;
+  return internal::Files().FindFile(windowsPath.c_str(), fullPath);
 }
 
 }  // namespace
@@ -117,6 +99,7 @@ void ResetPlatform() {
   State() = Facts();
   internal::ResetDrives();
   internal::ResetProfiles();
+  internal::ResetFileStores();
   internal::ResetRegistry();
   internal::ResetLaunches();
   internal::ResetWindows();

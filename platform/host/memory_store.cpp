@@ -1,15 +1,24 @@
-// The file services on the memory tree. Each answers as its disk counterpart in file_system.cpp
-// does, so that a script behaves the same with memory files on or off.
-#include "platform/host/memory_file_system.h"
+// The file store in memory. Each service answers as its disk counterpart (disk_store.cpp) does,
+// so that a script behaves the same with memory files on or off.
+#include "platform/host/memory_store.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "platform/checksum.h"
 #include "platform/host/file_attributes.h"
+#include "platform/host/file_replace.h"
+#include "platform/host/lz_open.h"
+#include "platform/host/memory_files.h"
 #include "platform/host/memory_tree.h"
 #include "platform/host/name_pattern.h"
 #include "platform/paths.h"
@@ -27,6 +36,11 @@ bool IsReadOnly(const MemoryNode& node) {
   return (node.attributes & files::kReadOnly) != 0;
 }
 
+// A file's bytes not yet read from the disk are not read for a listing: its size shows as 0.
+uint64_t ListedSize(const MemoryNode& node) {
+  return node.directory || !node.loaded ? 0 : node.bytes.size();
+}
+
 // Whether `inner` is `outer` or lies below it.
 bool IsWithin(const FullPath& inner, const FullPath& outer) {
   if (inner.drive != outer.drive || inner.names.size() < outer.names.size()) return false;
@@ -36,18 +50,21 @@ bool IsWithin(const FullPath& inner, const FullPath& outer) {
   return true;
 }
 
-}  // namespace
+// LZ destinations in the memory tree, by handle: the full path and a second descriptor of the
+// anonymous file (memfd) that the reader writes; their bytes go into the tree at the close.
+struct LzDestination {
+  std::string path;
+  int fd;
+};
 
-namespace {
-
-// A file's bytes not yet read from the disk are not read for a listing: its size shows as 0.
-uint64_t ListedSize(const MemoryNode& node) {
-  return node.directory || !node.loaded ? 0 : node.bytes.size();
+std::map<int, LzDestination>& LzDestinations() {
+  static std::map<int, LzDestination> destinations;
+  return destinations;
 }
 
 }  // namespace
 
-FindObject* FindInMemory(const char* pattern) {
+FindObject* MemoryStore::Find(const char* pattern) {
   MemoryPlace place;
   // FindFirstFileA finds nothing for a path that ends in a separator, a directory's included.
   if (!ResolveInMemory(pattern, &place) || place.name == "." || place.directoryOnly) return nullptr;
@@ -72,7 +89,7 @@ FindObject* FindInMemory(const char* pattern) {
   return search.release();
 }
 
-bool MakeDirectoryInMemory(const char* path) {
+bool MemoryStore::MakeDirectory(const char* path) {
   MemoryPlace place;
   if (!ResolveInMemory(path, &place) || place.name == "." || place.node) return false;
   auto node = std::make_unique<MemoryNode>();
@@ -81,7 +98,7 @@ bool MakeDirectoryInMemory(const char* path) {
   return true;
 }
 
-bool RemoveFileInMemory(const char* path) {
+bool MemoryStore::RemoveFile(const char* path) {
   MemoryPlace place;
   if (!ResolveInMemory(path, &place) || !place.node) return false;
   // Windows refuses to delete a read-only file or a directory this way.
@@ -90,7 +107,7 @@ bool RemoveFileInMemory(const char* path) {
   return true;
 }
 
-bool RemoveDirectoryInMemory(const char* path) {
+bool MemoryStore::RemoveDirectory(const char* path) {
   MemoryPlace place;
   if (!ResolveInMemory(path, &place) || place.name == "." || !place.node ||
       !place.node->directory || !LoadMemoryEntries(place) || !place.node->entries.empty())
@@ -99,14 +116,14 @@ bool RemoveDirectoryInMemory(const char* path) {
   return true;
 }
 
-uint32_t AttributesInMemory(const char* path) {
+uint32_t MemoryStore::Attributes(const char* path) {
   MemoryPlace place;
   if (!ResolveInMemory(path, &place) || !place.node || place.node->special)
     return files::kNoAttributes;
   return AttributesOfNode(*place.node);
 }
 
-FileObject* OpenInMemory(const char* path) {
+FileObject* MemoryStore::OpenForReading(const char* path) {
   MemoryPlace place;
   if (!ResolveInMemory(path, &place)) return nullptr;
   const std::string* bytes = MemoryFileBytes(place);
@@ -116,7 +133,19 @@ FileObject* OpenInMemory(const char* path) {
   return file;
 }
 
-files::CopyOutcome CopyToMemory(FileObject* source, const char* destination, bool overwrite) {
+files::CopyOutcome MemoryStore::CopyTo(FileObject* source, const char* destination, bool overwrite,
+                                       files::CopySum* sum) {
+  files::CopyOutcome outcome = Copy(source, destination, overwrite);
+  // A memory file is read whole at its opening: what the copy wrote is what was left of it.
+  if (sum && source->fd < 0 && outcome == files::CopyOutcome::kCopied) {
+    size_t from = std::min(source->offset, source->bytes.size());
+    sum->size = static_cast<uint32_t>(source->bytes.size() - from);
+    sum->crc = sys::Crc32(0, source->bytes.data() + from, source->bytes.size() - from);
+  }
+  return outcome;
+}
+
+files::CopyOutcome MemoryStore::Copy(FileObject* source, const char* destination, bool overwrite) {
   MemoryPlace to;
   if (!ResolveInMemory(destination, &to) || to.name == ".")
     return files::CopyOutcome::kDestinationRefused;
@@ -138,14 +167,14 @@ files::CopyOutcome CopyToMemory(FileObject* source, const char* destination, boo
   return outcome;
 }
 
-bool CreateNewFileInMemory(const char* path) {
+bool MemoryStore::CreateNewFile(const char* path) {
   MemoryPlace place;
   if (!ResolveInMemory(path, &place) || place.name == "." || place.directoryOnly || place.node)
     return false;
   return WriteMemoryFile(place, std::string());
 }
 
-bool MakeTempFileInMemory(const char* directory, char* path) {
+bool MemoryStore::MakeTempFile(const char* directory, char* path) {
   MemoryPlace place;
   if (!ResolveInMemory(directory, &place) || !place.node || !place.node->directory ||
       !LoadMemoryEntries(place))
@@ -168,7 +197,7 @@ bool MakeTempFileInMemory(const char* directory, char* path) {
   return false;
 }
 
-bool MoveInMemory(const char* from, const char* to) {
+bool MemoryStore::MoveReplacing(const char* from, const char* to) {
   MemoryPlace source;
   MemoryPlace target;
   if (!ResolveInMemory(from, &source) || !source.node || source.node->special ||
@@ -194,11 +223,115 @@ bool MoveInMemory(const char* from, const char* to) {
   return true;
 }
 
-bool SetAttributesInMemory(const char* path, unsigned attributes) {
+bool MemoryStore::SetAttributes(const char* path, unsigned attributes) {
   MemoryPlace place;
   if (!ResolveInMemory(path, &place) || !place.node || place.node->special) return false;
   place.node->attributes = attributes & kMemoryNodeAttributes;
   return true;
+}
+
+bool MemoryStore::MoveNew(const char* from, const char* to) {
+  if (Attributes(to) != files::kNoAttributes) return false;
+  return MoveReplacing(from, to);
+}
+
+FileObject* MemoryStore::OpenForAppending(const char*, bool) {
+  // The memory store keeps whole files, not open ones: a journal is written to the disk only.
+  return nullptr;
+}
+
+bool MemoryStore::ReplaceFile(const char* path, const std::string& bytes) {
+  // As ReplaceFile on the disk: never over a directory or a read-only file.
+  MemoryPlace place;
+  return ResolveInMemory(path, &place) && !(place.node && IsReadOnly(*place.node)) &&
+         WriteMemoryFile(place, bytes);
+}
+
+bool MemoryStore::FindDirectory(const char* path, FullPath* full) {
+  MemoryPlace place;
+  if (!ResolveInMemory(path, &place) || !place.node || !place.node->directory) return false;
+  *full = place.full;
+  return true;
+}
+
+bool MemoryStore::FindFile(const char* path, std::string* fullPath) {
+  MemoryPlace place;
+  if (!ResolveInMemory(path, &place) || place.directoryOnly || !HoldsFile(place)) return false;
+  *fullPath = place.full.Text();
+  return true;
+}
+
+bool MemoryStore::ReadHead(const char* path, size_t size, std::string* fullPath, std::string* head,
+                           uint64_t* fileSize) {
+  head->clear();
+  *fileSize = 0;
+  MemoryPlace place;
+  if (!ResolveInMemory(path, &place)) return false;
+  *fullPath = place.full.Text();
+  const std::string* bytes = place.directoryOnly ? nullptr : MemoryFileBytes(place);
+  if (bytes) {
+    head->assign(*bytes, 0, std::min(size, bytes->size()));
+    *fileSize = bytes->size();
+  }
+  return true;
+}
+
+ProgramFile MemoryStore::FindProgram(const char* path, std::string*) {
+  // A program in the memory tree need not be on the disk at all: it is only ever recorded.
+  MemoryPlace place;
+  if (!ResolveInMemory(path, &place) || place.directoryOnly || !HoldsFile(place))
+    return ProgramFile::kNone;
+  return ProgramFile::kFile;
+}
+
+// The reader works on anonymous memory files holding a memory file's bytes.
+int MemoryStore::OpenLz(const char* path, unsigned style) {
+  MemoryPlace place;
+  if (!ResolveInMemory(path, &place) || place.name == ".") return lz::kErrorBadInHandle;
+  if (style != lzx::kOpenRead && style != lzx::kOpenCreate) return lz::kErrorBadValue;
+  int fd = memfd_create("tallow-lz", MFD_CLOEXEC);
+  if (fd < 0) return lz::kErrorBadInHandle;
+  if (style == lzx::kOpenRead) {
+    const std::string* bytes = MemoryFileBytes(place);
+    if (!bytes || !WriteAll(fd, *bytes) || lseek(fd, 0, SEEK_SET) != 0) {
+      close(fd);
+      return lz::kErrorBadInHandle;
+    }
+    return lz::AdoptDescriptor(fd, style);
+  }
+  // Windows will not open a read-only file for writing; the file is emptied when it opens.
+  bool refused = place.node && IsReadOnly(*place.node);
+  int kept = refused ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (kept < 0 || !WriteMemoryFile(place, std::string())) {
+    if (kept >= 0) close(kept);
+    close(fd);
+    return lz::kErrorBadInHandle;
+  }
+  int handle = lz::AdoptDescriptor(fd, style);
+  if (handle < 0) {
+    close(kept);
+    return handle;
+  }
+  LzDestinations()[handle] = LzDestination{place.full.Text(), kept};
+  return handle;
+}
+
+void MemoryStore::ClosedLz(int handle) {
+  auto found = LzDestinations().find(handle);
+  if (found == LzDestinations().end()) return;
+  // What the reader wrote goes into the memory tree, where the destination still is.
+  std::string bytes;
+  MemoryPlace place;
+  if (lseek(found->second.fd, 0, SEEK_SET) == 0 && ReadAll(found->second.fd, &bytes) &&
+      ResolveInMemory(found->second.path.c_str(), &place)) {
+    WriteMemoryFile(place, std::move(bytes));
+  }
+  close(found->second.fd);
+  LzDestinations().erase(found);
+}
+
+void MemoryStore::DriveMapped(char letter) {
+  ForgetMemoryDrive(letter);
 }
 
 }  // namespace internal
