@@ -38,7 +38,7 @@ void AppendVersion(const char* name, unsigned major, unsigned minor) {
 }  // namespace
 
 void PrepareScriptState(const char* modulePath) {
-  Vars = new TVars;
+  StartVariables();
 
   char path[sys::kMaxPath];
   CopyTruncated(path, sizeof path, modulePath);
@@ -92,6 +92,5 @@ void PrepareScriptState(const char* modulePath) {
 }
 
 void ReleaseScriptState() {
-  delete Vars;
-  Vars = nullptr;
+  DropVariables();
 }

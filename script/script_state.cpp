@@ -20,6 +20,14 @@ void ResetScriptState() {
   CaseMatched = false;
   IniTargetFile.clear();
   IniTargetSection.clear();
+  DropVariables();
+}
+
+void StartVariables() {
+  Vars = new TVars;
+}
+
+void DropVariables() {
   delete Vars;
   Vars = nullptr;
 }

@@ -30,3 +30,8 @@ extern TString FontsKey;
 // variable table. The run's inputs, ScriptPath and MainWindow, are set by the program entry
 // before each run and are left alone. Called at the start of every run.
 void ResetScriptState();
+
+// The variable table (Vars) is the script state's: a new, empty one after a reset (or a drop),
+// and none.
+void StartVariables();
+void DropVariables();

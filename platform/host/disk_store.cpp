@@ -11,12 +11,14 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/checksum.h"
 #include "platform/host/file_attributes.h"
 #include "platform/host/file_replace.h"
 #include "platform/host/lz_open.h"
 #include "platform/host/name_pattern.h"
+#include "platform/host/owned_fd.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
 
@@ -34,33 +36,28 @@ bool AddEntry(FindObject* search, const char* name, const struct stat& info) {
 }
 
 void ListMatches(const Location& location, const std::string& pattern, FindObject* search) {
-  int listing = openat(location.directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return;
-  DIR* dir = fdopendir(listing);
-  if (!dir) {
-    close(listing);
-    return;
-  }
+  OwnedDir dir = OpenDirectoryStream(
+      OwnedFd(openat(location.directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+  if (!dir) return;
   // The root of a drive has no "." or ".." entries.
   bool root = location.fullPath().names.size() <= 1;
-  while (const dirent* entry = readdir(dir)) {
+  while (const dirent* entry = readdir(dir.Get())) {
     bool dots = !strcmp(entry->d_name, ".") || !strcmp(entry->d_name, "..");
     if (dots && root) continue;
     if (!MatchesPattern(pattern, entry->d_name)) continue;
     struct stat info;
-    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (fstatat(dirfd(dir.Get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISLNK(info.st_mode)) {
       // A link to a directory is listed as Windows lists a junction, and is never entered: the
       // one thing done to it is removing the link itself. Only whether it leads to a directory
       // is asked of its target; other links are not listed.
       struct stat target;
-      if (fstatat(dirfd(dir), entry->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode))
+      if (fstatat(dirfd(dir.Get()), entry->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode))
         AddFound(search, entry->d_name, files::kDirectory | files::kReparsePoint, 0);
       continue;
     }
     AddEntry(search, entry->d_name, info);
   }
-  closedir(dir);
   SortFound(search);
 }
 
@@ -141,10 +138,10 @@ FileObject* DiskStore::OpenForReading(const char* path) {
   struct stat info;
   if (!Resolve(path, &location) || !StatEntry(location, &info) || S_ISDIR(info.st_mode))
     return nullptr;
-  int fd = location.Open(O_RDONLY);
-  if (fd < 0) return nullptr;
+  OwnedFd fd(location.Open(O_RDONLY));
+  if (!fd) return nullptr;
   FileObject* file = new FileObject;
-  file->fd = fd;
+  file->fd = std::move(fd);
   return file;
 }
 
@@ -154,10 +151,10 @@ FileObject* DiskStore::OpenForAppending(const char* path, bool createNew) {
     return nullptr;
   struct stat info;
   if (!createNew && (!StatEntry(location, &info) || !S_ISREG(info.st_mode))) return nullptr;
-  int fd = location.Open(O_RDWR | (createNew ? O_CREAT | O_EXCL : 0), 0666);
-  if (fd < 0) return nullptr;
+  OwnedFd fd(location.Open(O_RDWR | (createNew ? O_CREAT | O_EXCL : 0), 0666));
+  if (!fd) return nullptr;
   FileObject* file = new FileObject;
-  file->fd = fd;
+  file->fd = std::move(fd);
   return file;
 }
 
@@ -172,8 +169,8 @@ files::CopyOutcome DiskStore::CopyTo(FileObject* source, const char* destination
   // Windows will not write over a read-only file or a directory; the host's root would.
   if (exists && (S_ISDIR(existing.st_mode) || S_ISLNK(existing.st_mode) || IsReadOnly(existing)))
     return CopyOutcome::kDestinationRefused;
-  int out = to.Open(O_WRONLY | O_CREAT | (overwrite ? O_TRUNC : O_EXCL), 0666);
-  if (out < 0)
+  OwnedFd out(to.Open(O_WRONLY | O_CREAT | (overwrite ? O_TRUNC : O_EXCL), 0666));
+  if (!out)
     return errno == EEXIST ? CopyOutcome::kDestinationExists : CopyOutcome::kDestinationRefused;
   CopyOutcome outcome = CopyOutcome::kCopied;
   static char buffer[256 * 1024];
@@ -186,7 +183,7 @@ files::CopyOutcome DiskStore::CopyTo(FileObject* source, const char* destination
       sum->crc = sys::Crc32(sum->crc, buffer, static_cast<size_t>(got));
     }
     for (long done = 0; done < got && outcome == CopyOutcome::kCopied;) {
-      ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
+      ssize_t put = write(out.Get(), buffer + done, static_cast<size_t>(got - done));
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0)
         outcome = CopyOutcome::kFailed;
@@ -196,24 +193,23 @@ files::CopyOutcome DiskStore::CopyTo(FileObject* source, const char* destination
     if (outcome != CopyOutcome::kCopied) break;
     progress::Advance(static_cast<uint32_t>(got));
   }
-  if (close(out) != 0) outcome = CopyOutcome::kFailed;
+  // A write the system kept back can still fail at the close.
+  if (close(out.Release()) != 0) outcome = CopyOutcome::kFailed;
   return outcome;
 }
 
 bool DiskStore::CreateNewFile(const char* path) {
   Location location;
   if (!Resolve(path, &location) || location.directoryOnly() || location.name() == ".") return false;
-  int file = location.Open(O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (file < 0) return false;
-  close(file);
-  return true;
+  OwnedFd file(location.Open(O_WRONLY | O_CREAT | O_EXCL, 0666));
+  return static_cast<bool>(file);
 }
 
 bool DiskStore::MakeTempFile(const char* directory, char* path) {
   Location location;
   if (!Resolve(directory, &location)) return false;
-  int folder = location.Open(O_RDONLY | O_DIRECTORY);
-  if (folder < 0) return false;
+  OwnedFd folder(location.Open(O_RDONLY | O_DIRECTORY));
+  if (!folder) return false;
   // As GetTempFileNameA: the prefix, up to four hex digits of a number, ".tmp".
   static unsigned counter = 0;
   bool made = false;
@@ -221,23 +217,22 @@ bool DiskStore::MakeTempFile(const char* directory, char* path) {
     counter = (counter % 0xFFFF) + 1;
     char name[16];
     snprintf(name, sizeof name, "tlw%X.tmp", counter);
-    int file = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (file < 0) {
+    OwnedFd file(
+        openat(folder.Get(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file) {
       if (errno == EEXIST) continue;
       break;
     }
-    close(file);
     size_t length = strlen(directory);
     bool separator = length > 0 && (directory[length - 1] == '\\' || directory[length - 1] == '/');
     std::string full = std::string(directory) + (separator ? "" : "\\") + name;
     if (full.size() >= sys::kMaxPath) {
-      unlinkat(folder, name, 0);
+      unlinkat(folder.Get(), name, 0);
       break;
     }
     memcpy(path, full.c_str(), full.size() + 1);
     made = true;
   }
-  close(folder);
   return made;
 }
 
@@ -314,14 +309,14 @@ bool DiskStore::ReadHead(const char* path, size_t size, std::string* fullPath, s
   *fullPath = location.fullPath().Text();
   if (location.directoryOnly()) return true;
   // Non-blocking, so that a FIFO in the file's place cannot hang the caller.
-  int fd = location.Open(O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return true;
+  OwnedFd fd(location.Open(O_RDONLY | O_NONBLOCK));
+  if (!fd) return true;
   struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+  if (fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode)) {
     head->resize(size);
     size_t done = 0;
     while (done < size) {
-      ssize_t got = read(fd, &(*head)[done], size - done);
+      ssize_t got = read(fd.Get(), &(*head)[done], size - done);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       done += static_cast<size_t>(got);
@@ -329,7 +324,6 @@ bool DiskStore::ReadHead(const char* path, size_t size, std::string* fullPath, s
     head->resize(done);
     *fileSize = static_cast<uint64_t>(info.st_size);
   }
-  close(fd);
   return true;
 }
 
@@ -348,18 +342,18 @@ ProgramFile DiskStore::FindProgram(const char* path, std::string* hostPath) {
 int DiskStore::OpenLz(const char* path, unsigned style) {
   Location location;
   if (!Resolve(path, &location) || location.name() == ".") return lz::kErrorBadInHandle;
-  int fd = -1;
+  OwnedFd fd;
   if (style == lzx::kOpenRead) {
-    fd = location.Open(O_RDONLY);
+    fd.Reset(location.Open(O_RDONLY));
   } else if (style == lzx::kOpenCreate) {
     // Windows will not open a read-only file for writing; the host's root would.
     struct stat info;
     if (location.Stat(&info) && !(info.st_mode & S_IWUSR)) return lz::kErrorBadInHandle;
-    fd = location.Open(O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    fd.Reset(location.Open(O_WRONLY | O_CREAT | O_TRUNC, 0666));
   } else {
     return lz::kErrorBadValue;
   }
-  return lz::AdoptDescriptor(fd, style);
+  return lz::AdoptDescriptor(std::move(fd), style);
 }
 
 }  // namespace internal

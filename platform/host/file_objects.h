@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/host/owned_fd.h"
 
 struct FileObject {
-  int fd = -1;        // a file on the disk, or -1 for a memory file
-  std::string bytes;  // a memory file's bytes as they were when it was opened
+  host::internal::OwnedFd fd;  // a file on the disk, or none for a memory file
+  std::string bytes;           // a memory file's bytes as they were when it was opened
   size_t offset = 0;
 };
 

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/host/owned_fd.h"
+
 namespace host {
 namespace internal {
 namespace {
@@ -51,18 +53,19 @@ bool ReplaceFile(const Location& location, const std::string& bytes) {
   if (exists && (!S_ISREG(old.st_mode) || !(old.st_mode & S_IWUSR))) return false;
 
   std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < kTemporaryNameAttempts; ++attempt) {
+  OwnedFd fd;
+  for (int attempt = 0; !fd && attempt < kTemporaryNameAttempts; ++attempt) {
     // Short, so that it fits wherever the file's own name does.
     temporary = ".~tallow" + std::to_string(getpid()) + "." + std::to_string(++counter);
-    fd = openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                0666);
-    if (fd < 0 && errno != EEXIST) return false;
+    fd.Reset(openat(directory, temporary.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd && errno != EEXIST) return false;
   }
-  if (fd < 0) return false;
-  bool ok =
-      (!exists || fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, bytes) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
+  if (!fd) return false;
+  bool ok = (!exists || fchmod(fd.Get(), old.st_mode & 07777) == 0) && WriteAll(fd.Get(), bytes) &&
+            fsync(fd.Get()) == 0;
+  // A write the system kept back can still fail at the close.
+  ok = close(fd.Release()) == 0 && ok;
   ok = ok && renameat(directory, temporary.c_str(), directory, name) == 0;
   if (!ok) unlinkat(directory, temporary.c_str(), 0);
   return ok;

@@ -76,30 +76,28 @@ FileHandle OpenForReading(const char* path) {
 }
 
 long ReadBytes(FileHandle file, void* buffer, size_t size) {
-  if (file->fd < 0) {
+  if (!file->fd) {
     size_t count = std::min(size, file->bytes.size() - file->offset);
     memcpy(buffer, file->bytes.data() + file->offset, count);
     file->offset += count;
     return static_cast<long>(count);
   }
   for (;;) {
-    ssize_t got = read(file->fd, buffer, size);
+    ssize_t got = read(file->fd.Get(), buffer, size);
     if (got < 0 && errno == EINTR) continue;
     return got < 0 ? -1 : static_cast<long>(got);
   }
 }
 
 bool Rewind(FileHandle file) {
-  if (file->fd < 0) {
+  if (!file->fd) {
     file->offset = 0;
     return true;
   }
-  return lseek(file->fd, 0, SEEK_SET) == 0;
+  return lseek(file->fd.Get(), 0, SEEK_SET) == 0;
 }
 
 void CloseFile(FileHandle file) {
-  if (!file) return;
-  if (file->fd >= 0) close(file->fd);
   delete file;
 }
 
@@ -134,10 +132,10 @@ FileHandle OpenForAppending(const char* path, bool createNew) {
 }
 
 bool WriteBytes(FileHandle file, const void* bytes, size_t size) {
-  if (file->fd < 0) return false;
+  if (!file->fd) return false;
   const char* next = static_cast<const char*>(bytes);
   while (size) {
-    ssize_t put = write(file->fd, next, size);
+    ssize_t put = write(file->fd.Get(), next, size);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     next += put;
@@ -147,27 +145,27 @@ bool WriteBytes(FileHandle file, const void* bytes, size_t size) {
 }
 
 bool SizeOf(FileHandle file, uint32_t* size) {
-  if (file->fd < 0) {
+  if (!file->fd) {
     if (file->bytes.size() > 0xFFFFFFFFu) return false;
     *size = static_cast<uint32_t>(file->bytes.size());
     return true;
   }
   struct stat info;
-  if (fstat(file->fd, &info) != 0 || info.st_size > 0xFFFFFFFF) return false;
+  if (fstat(file->fd.Get(), &info) != 0 || info.st_size > 0xFFFFFFFF) return false;
   *size = static_cast<uint32_t>(info.st_size);
   return true;
 }
 
 bool SeekTo(FileHandle file, uint32_t offset) {
-  if (file->fd < 0) {
+  if (!file->fd) {
     file->offset = std::min<size_t>(offset, file->bytes.size());
     return true;
   }
-  return lseek(file->fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+  return lseek(file->fd.Get(), static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 }
 
 bool TruncateAt(FileHandle file, uint32_t size) {
-  return file->fd >= 0 && ftruncate(file->fd, static_cast<off_t>(size)) == 0 && SeekTo(file, size);
+  return file->fd && ftruncate(file->fd.Get(), static_cast<off_t>(size)) == 0 && SeekTo(file, size);
 }
 
 }  // namespace files

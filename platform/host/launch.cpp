@@ -19,6 +19,7 @@
 #include "platform/host/file_store.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
+#include "platform/host/owned_fd.h"
 #include "platform/host/sandbox.h"
 
 namespace host {
@@ -95,11 +96,11 @@ std::vector<std::string> SplitParameters(const char* parameters) {
   return words;
 }
 
-// The directory open for fchdir, or -1 when the path names none.
-int OpenDirectory(const char* windowsPath) {
+// The directory open for fchdir; none when the path names none.
+host::internal::OwnedFd OpenDirectory(const char* windowsPath) {
   host::internal::Location location;
-  if (!host::internal::Resolve(windowsPath, &location)) return -1;
-  return location.Open(O_RDONLY | O_DIRECTORY);
+  if (!host::internal::Resolve(windowsPath, &location)) return host::internal::OwnedFd();
+  return host::internal::OwnedFd(location.Open(O_RDONLY | O_DIRECTORY));
 }
 
 // Collects the child's status once it has ended; true when it has.
@@ -149,8 +150,9 @@ bool Execute(WindowHandle, const char* file, const char* parameters, const char*
   // As the Windows shell does, a working directory that names no directory (a missing one, or
   // one that begins with the quote of a quoted file part) is ignored: the program then starts
   // in the caller's current directory.
-  int workingDirectory = directory[0] ? OpenDirectory(directory) : -1;
-  if (workingDirectory < 0) {
+  host::internal::OwnedFd workingDirectory;
+  if (directory[0]) workingDirectory = OpenDirectory(directory);
+  if (!workingDirectory) {
     workingDirectory = OpenDirectory(host::internal::CurrentDirectoryText().c_str());
   }
 
@@ -164,11 +166,10 @@ bool Execute(WindowHandle, const char* file, const char* parameters, const char*
 
   pid_t pid = fork();
   if (pid == 0) {
-    if (workingDirectory >= 0 && fchdir(workingDirectory) != 0) _exit(127);
+    if (workingDirectory && fchdir(workingDirectory.Get()) != 0) _exit(127);
     execv(path.c_str(), argv.data());
     _exit(127);
   }
-  if (workingDirectory >= 0) close(workingDirectory);
   if (pid < 0) return false;
   *process = reinterpret_cast<ProcessHandle>(new HostProcess{pid, false, 0});
   return true;

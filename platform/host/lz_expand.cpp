@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "platform/host/file_objects.h"
@@ -23,18 +24,16 @@ int Open(const char* path, unsigned style) {
 }
 
 int InitSource(FileHandle file) {
-  int fd = file->fd;
-  file->fd = -1;
-  if (fd < 0) {
+  host::internal::OwnedFd fd = std::move(file->fd);
+  if (!fd) {
     // A memory file: its bytes as it was opened, in an anonymous file the reader can read.
-    fd = memfd_create("tallow-lz", MFD_CLOEXEC);
-    if (fd >= 0 && (!host::internal::WriteAll(fd, file->bytes) || lseek(fd, 0, SEEK_SET) != 0)) {
-      close(fd);
-      fd = -1;
-    }
+    fd.Reset(memfd_create("tallow-lz", MFD_CLOEXEC));
+    if (fd &&
+        (!host::internal::WriteAll(fd.Get(), file->bytes) || lseek(fd.Get(), 0, SEEK_SET) != 0))
+      fd.Reset();
   }
   files::CloseFile(file);
-  return fd < 0 ? lz::kErrorBadInHandle : lz::AdoptDescriptor(fd, kOpenRead);
+  return lz::AdoptDescriptor(std::move(fd), kOpenRead);
 }
 
 int CreateTarget(const char* path) {

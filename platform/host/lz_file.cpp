@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/host/szdd_reader.h"
 
 namespace lz {
@@ -15,9 +17,11 @@ constexpr size_t kIoBlock = 256 * 1024;
 
 enum class Kind { kFree, kPlainSource, kCompressedSource, kDestination };
 
+using host::internal::OwnedFd;
+
 struct Slot {
   Kind kind = Kind::kFree;
-  int fd = -1;
+  OwnedFd fd;
   uint32_t expandedLength = 0;
   bool copied = false;  // a source is read once
 };
@@ -70,19 +74,16 @@ bool WriteToFd(void* context, const uint8_t* data, size_t size) {
   return WriteAll(*static_cast<int*>(context), data, size);
 }
 
-int OpenSource(int slot, int fd) {
+int OpenSource(int slot, OwnedFd fd) {
   uint8_t header[szdd::kHeaderSize];
-  ssize_t got = ReadUpTo(fd, header, sizeof header);
-  if (got < 0) {  // a directory opens but cannot be read
-    close(fd);
-    return kErrorBadInHandle;
-  }
+  ssize_t got = ReadUpTo(fd.Get(), header, sizeof header);
+  if (got < 0) return kErrorBadInHandle;  // a directory opens but cannot be read
   uint32_t expandedLength = 0;
   int result = slot;
   Kind kind = Kind::kPlainSource;
   switch (szdd::ReadHeader(header, static_cast<size_t>(got), &expandedLength)) {
     case szdd::HeaderKind::kPlain:
-      if (lseek(fd, 0, SEEK_SET) != 0) result = kErrorBadInHandle;
+      if (lseek(fd.Get(), 0, SEEK_SET) != 0) result = kErrorBadInHandle;
       break;
     case szdd::HeaderKind::kCompressed:
       kind = Kind::kCompressedSource;
@@ -96,11 +97,8 @@ int OpenSource(int slot, int fd) {
       result = kErrorRead;
       break;
   }
-  if (result < 0) {
-    close(fd);
-    return result;
-  }
-  gSlots[slot] = Slot{kind, fd, expandedLength, false};
+  if (result < 0) return result;
+  gSlots[slot] = Slot{kind, std::move(fd), expandedLength, false};
   return slot;
 }
 
@@ -170,20 +168,15 @@ int32_t CopyCompressed(int from, int to, uint32_t expandedLength) {
 int OpenFile(const char* hostPath, unsigned style) {
   if (style != kOfRead && style != kOfCreate) return kErrorBadValue;
   int flags = style == kOfRead ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC;
-  int fd = open(hostPath, flags | O_CLOEXEC, 0666);
-  if (fd < 0) return kErrorBadInHandle;
-  return AdoptDescriptor(fd, style);
+  return AdoptDescriptor(OwnedFd(open(hostPath, flags | O_CLOEXEC, 0666)), style);
 }
 
-int AdoptDescriptor(int fd, unsigned style) {
-  if (fd < 0) return kErrorBadInHandle;
+int AdoptDescriptor(OwnedFd fd, unsigned style) {
+  if (!fd) return kErrorBadInHandle;
   int slot = style == kOfRead || style == kOfCreate ? FreeSlot() : -1;
-  if (slot < 0) {
-    close(fd);
-    return style == kOfRead || style == kOfCreate ? kErrorGlobalAlloc : kErrorBadValue;
-  }
-  if (style == kOfRead) return OpenSource(slot, fd);
-  gSlots[slot] = Slot{Kind::kDestination, fd, 0, false};
+  if (slot < 0) return style == kOfRead || style == kOfCreate ? kErrorGlobalAlloc : kErrorBadValue;
+  if (style == kOfRead) return OpenSource(slot, std::move(fd));
+  gSlots[slot] = Slot{Kind::kDestination, std::move(fd), 0, false};
   return slot;
 }
 
@@ -194,15 +187,13 @@ int32_t Copy(int source, int dest) {
   if (!to || to->kind != Kind::kDestination) return kErrorBadOutHandle;
   if (from->copied) return 0;
   from->copied = true;
-  if (from->kind == Kind::kPlainSource) return CopyPlain(from->fd, to->fd);
-  return CopyCompressed(from->fd, to->fd, from->expandedLength);
+  if (from->kind == Kind::kPlainSource) return CopyPlain(from->fd.Get(), to->fd.Get());
+  return CopyCompressed(from->fd.Get(), to->fd.Get(), from->expandedLength);
 }
 
 void Close(int handle) {
   Slot* slot = SlotOf(handle);
-  if (!slot) return;
-  close(slot->fd);
-  *slot = Slot{};
+  if (slot) *slot = Slot{};
 }
 
 }  // namespace lz

@@ -9,6 +9,8 @@
 
 #include <stdint.h>
 
+#include "platform/host/owned_fd.h"
+
 namespace lz {
 
 // LZERROR_* results: every failure is one of these negative values.
@@ -38,7 +40,7 @@ int OpenFile(const char* hostPath, unsigned style);
 // OpenFile on a descriptor the caller opened (for reading, or for writing and truncated), for
 // paths the caller resolves itself. The descriptor is the handle's from then on, also when the
 // result is a failure (it is then closed).
-int AdoptDescriptor(int fd, unsigned style);
+int AdoptDescriptor(host::internal::OwnedFd fd, unsigned style);
 
 // Copies the source to the destination, expanding a compressed source, and returns the number
 // of bytes written. kErrorBadInHandle / kErrorBadOutHandle for a handle that is not an open

@@ -21,6 +21,7 @@
 #include "platform/host/memory_files.h"
 #include "platform/host/memory_tree.h"
 #include "platform/host/name_pattern.h"
+#include "platform/host/owned_fd.h"
 #include "platform/paths.h"
 #include "platform/tstring.h"
 
@@ -54,7 +55,7 @@ bool IsWithin(const FullPath& inner, const FullPath& outer) {
 // anonymous file (memfd) that the reader writes; their bytes go into the tree at the close.
 struct LzDestination {
   std::string path;
-  int fd;
+  OwnedFd fd;
 };
 
 std::map<int, LzDestination>& LzDestinations() {
@@ -137,7 +138,7 @@ files::CopyOutcome MemoryStore::CopyTo(FileObject* source, const char* destinati
                                        files::CopySum* sum) {
   files::CopyOutcome outcome = Copy(source, destination, overwrite);
   // A memory file is read whole at its opening: what the copy wrote is what was left of it.
-  if (sum && source->fd < 0 && outcome == files::CopyOutcome::kCopied) {
+  if (sum && !source->fd && outcome == files::CopyOutcome::kCopied) {
     size_t from = std::min(source->offset, source->bytes.size());
     sum->size = static_cast<uint32_t>(source->bytes.size() - from);
     sum->crc = sys::Crc32(0, source->bytes.data() + from, source->bytes.size() - from);
@@ -289,30 +290,21 @@ int MemoryStore::OpenLz(const char* path, unsigned style) {
   MemoryPlace place;
   if (!ResolveInMemory(path, &place) || place.name == ".") return lz::kErrorBadInHandle;
   if (style != lzx::kOpenRead && style != lzx::kOpenCreate) return lz::kErrorBadValue;
-  int fd = memfd_create("tallow-lz", MFD_CLOEXEC);
-  if (fd < 0) return lz::kErrorBadInHandle;
+  OwnedFd fd(memfd_create("tallow-lz", MFD_CLOEXEC));
+  if (!fd) return lz::kErrorBadInHandle;
   if (style == lzx::kOpenRead) {
     const std::string* bytes = MemoryFileBytes(place);
-    if (!bytes || !WriteAll(fd, *bytes) || lseek(fd, 0, SEEK_SET) != 0) {
-      close(fd);
+    if (!bytes || !WriteAll(fd.Get(), *bytes) || lseek(fd.Get(), 0, SEEK_SET) != 0)
       return lz::kErrorBadInHandle;
-    }
-    return lz::AdoptDescriptor(fd, style);
+    return lz::AdoptDescriptor(std::move(fd), style);
   }
   // Windows will not open a read-only file for writing; the file is emptied when it opens.
   bool refused = place.node && IsReadOnly(*place.node);
-  int kept = refused ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (kept < 0 || !WriteMemoryFile(place, std::string())) {
-    if (kept >= 0) close(kept);
-    close(fd);
-    return lz::kErrorBadInHandle;
-  }
-  int handle = lz::AdoptDescriptor(fd, style);
-  if (handle < 0) {
-    close(kept);
-    return handle;
-  }
-  LzDestinations()[handle] = LzDestination{place.full.Text(), kept};
+  OwnedFd kept(refused ? -1 : fcntl(fd.Get(), F_DUPFD_CLOEXEC, 0));
+  if (!kept || !WriteMemoryFile(place, std::string())) return lz::kErrorBadInHandle;
+  int handle = lz::AdoptDescriptor(std::move(fd), style);
+  if (handle < 0) return handle;
+  LzDestinations()[handle] = LzDestination{place.full.Text(), std::move(kept)};
   return handle;
 }
 
@@ -322,11 +314,11 @@ void MemoryStore::ClosedLz(int handle) {
   // What the reader wrote goes into the memory tree, where the destination still is.
   std::string bytes;
   MemoryPlace place;
-  if (lseek(found->second.fd, 0, SEEK_SET) == 0 && ReadAll(found->second.fd, &bytes) &&
+  int fd = found->second.fd.Get();
+  if (lseek(fd, 0, SEEK_SET) == 0 && ReadAll(fd, &bytes) &&
       ResolveInMemory(found->second.path.c_str(), &place)) {
     WriteMemoryFile(place, std::move(bytes));
   }
-  close(found->second.fd);
   LzDestinations().erase(found);
 }
 

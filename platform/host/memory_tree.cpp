@@ -12,6 +12,7 @@
 #include "platform/host/file_attributes.h"
 #include "platform/host/file_replace.h"
 #include "platform/host/memory_files.h"
+#include "platform/host/owned_fd.h"
 #include "platform/tstring.h"
 
 namespace host {
@@ -28,18 +29,13 @@ bool LoadDirectory(MemoryNode* node) {
   if (node->loaded) return true;
   Location location;
   if (!Resolve(node->origin.c_str(), &location)) return false;
-  int fd = location.Open(O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return false;
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
-    close(fd);
-    return false;
-  }
-  while (const dirent* entry = readdir(dir)) {
+  OwnedDir dir = OpenDirectoryStream(OwnedFd(location.Open(O_RDONLY | O_DIRECTORY)));
+  if (!dir) return false;
+  while (const dirent* entry = readdir(dir.Get())) {
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     struct stat info;
-    if (fstatat(dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (fstatat(dirfd(dir.Get()), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     auto child = std::make_unique<MemoryNode>();
     child->directory = S_ISDIR(info.st_mode);
     child->special = !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode);
@@ -48,7 +44,6 @@ bool LoadDirectory(MemoryNode* node) {
     child->origin = node->origin + (node->origin.back() == '\\' ? "" : "\\") + name;
     node->entries.emplace(std::move(name), std::move(child));
   }
-  closedir(dir);
   node->loaded = true;
   return true;
 }
@@ -116,14 +111,14 @@ const std::string* MemoryFileBytes(const MemoryPlace& place) {
     node->loaded = true;
     node->unreadable = true;
     Location location;
-    int fd = Resolve(node->origin.c_str(), &location) ? location.Open(O_RDONLY | O_NONBLOCK) : -1;
+    OwnedFd fd(Resolve(node->origin.c_str(), &location) ? location.Open(O_RDONLY | O_NONBLOCK)
+                                                        : -1);
     struct stat info;
     std::string bytes;
-    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadAll(fd, &bytes)) {
+    if (fd && fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode) && ReadAll(fd.Get(), &bytes)) {
       node->bytes = std::move(bytes);
       node->unreadable = false;
     }
-    if (fd >= 0) close(fd);
   }
   return node->unreadable ? nullptr : &node->bytes;
 }

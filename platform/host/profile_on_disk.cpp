@@ -17,6 +17,7 @@
 #include "platform/host/disk_store.h"
 #include "platform/host/file_replace.h"
 #include "platform/host/ini_document.h"
+#include "platform/host/owned_fd.h"
 #include "platform/host/profile_files.h"
 #include "platform/host/sandbox.h"
 #include "platform/tstring.h"
@@ -78,26 +79,20 @@ LoadState Load(const Location& location, std::shared_ptr<const IniDocument>* doc
   document->reset();
   if (location.directoryOnly()) return LoadState::kUnusable;
   // Non-blocking, so that a FIFO in the file's place cannot hang the installer.
-  int fd = location.Open(O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? LoadState::kMissing : LoadState::kUnusable;
+  OwnedFd fd(location.Open(O_RDONLY | O_NONBLOCK));
+  if (!fd) return errno == ENOENT ? LoadState::kMissing : LoadState::kUnusable;
   const std::string& hostPath = location.hostPath();
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return LoadState::kUnusable;
-  }
+  if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return LoadState::kUnusable;
   FileStamp stamp(info);
   auto cached = Cache().find(hostPath);
   if (cached != Cache().end() && cached->second.stamp == stamp) {
-    close(fd);
     *document = cached->second.document;
     return LoadState::kLoaded;
   }
   std::string text;
   text.reserve(static_cast<size_t>(info.st_size));
-  bool read = ReadAll(fd, &text);
-  close(fd);
-  if (!read) return LoadState::kUnusable;
+  if (!ReadAll(fd.Get(), &text)) return LoadState::kUnusable;
   *document = std::make_shared<const IniDocument>(std::move(text));
   Remember(hostPath, stamp, *document);
   return LoadState::kLoaded;

@@ -28,6 +28,7 @@
 
 #include "platform/host/file_replace.h"
 #include "platform/host/host_platform.h"
+#include "platform/host/owned_fd.h"
 #include "platform/host/registry_tree.h"
 #include "platform/tstring.h"
 #include "platform/whole_file.h"
@@ -343,10 +344,12 @@ bool SaveRegFile(const std::string& hostPath) {
     FormatKey(*RegistryRootByName(root.name), true, &text);
   }
   std::string temporary = hostPath + ".~tallow" + std::to_string(getpid());
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = internal::WriteAll(fd, text) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
+  internal::OwnedFd fd(
+      open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd) return false;
+  bool ok = internal::WriteAll(fd.Get(), text) && fsync(fd.Get()) == 0;
+  // A write the system kept back can still fail at the close.
+  ok = close(fd.Release()) == 0 && ok;
   ok = ok && rename(temporary.c_str(), hostPath.c_str()) == 0;
   if (!ok) unlink(temporary.c_str());
   return ok;

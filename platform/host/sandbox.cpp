@@ -95,20 +95,15 @@ bool FindEntry(int directory, const std::string& name, std::string* found) {
     *found = name;
     return true;
   }
-  int listing = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return false;
-  DIR* dir = fdopendir(listing);
-  if (!dir) {
-    close(listing);
-    return false;
-  }
+  OwnedDir dir =
+      OpenDirectoryStream(OwnedFd(openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+  if (!dir) return false;
   bool matched = false;
-  while (const dirent* entry = readdir(dir)) {
+  while (const dirent* entry = readdir(dir.Get())) {
     if (!EqualsNoCase(entry->d_name, name.c_str())) continue;
     if (!matched || *found > entry->d_name) *found = entry->d_name;
     matched = true;
   }
-  closedir(dir);
   return matched;
 }
 
@@ -150,67 +145,35 @@ bool MakeFullPath(const char* windowsPath, FullPath* full) {
   return full->TextLength() < kMaxPath;
 }
 
-Location::~Location() {
-  Reset();
-}
-
-Location::Location(Location&& other) noexcept
-    : directory_(other.directory_),
-      name_(std::move(other.name_)),
-      directoryOnly_(other.directoryOnly_),
-      hostPath_(std::move(other.hostPath_)),
-      fullPath_(std::move(other.fullPath_)) {
-  other.directory_ = -1;
-}
-
-Location& Location::operator=(Location&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    directory_ = other.directory_;
-    other.directory_ = -1;
-    name_ = std::move(other.name_);
-    directoryOnly_ = other.directoryOnly_;
-    hostPath_ = std::move(other.hostPath_);
-    fullPath_ = std::move(other.fullPath_);
-  }
-  return *this;
-}
-
-void Location::Reset() {
-  if (directory_ >= 0) close(directory_);
-  directory_ = -1;
-}
-
 bool Location::Stat(struct stat* info) const {
-  return directory_ >= 0 && fstatat(directory_, name_.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0;
+  return directory_ && fstatat(directory_.Get(), name_.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 int Location::Open(int flags, mode_t mode) const {
-  if (directory_ < 0) return -1;
-  return openat(directory_, name_.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (!directory_) return -1;
+  return openat(directory_.Get(), name_.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
 bool Resolve(const char* windowsPath, Location* location) {
-  location->Reset();
+  location->directory_.Reset();
   FullPath full;
   if (!MakeFullPath(windowsPath, &full)) return false;
   const std::string* root = DriveDirectory(full.drive);
   if (!root) return false;
   // The drive's own directory is the runner's choice; links in its host path are followed.
-  int directory = open(root->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory < 0) return false;
+  OwnedFd directory(open(root->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory) return false;
   std::string hostPath = *root;
   std::string name = ".";
   for (size_t i = 0; i < full.names.size(); ++i) {
-    if (!FindEntry(directory, full.names[i], &name)) name = full.names[i];
+    if (!FindEntry(directory.Get(), full.names[i], &name)) name = full.names[i];
     if (i + 1 == full.names.size()) break;
-    int next = openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    close(directory);
-    if (next < 0) return false;
-    directory = next;
+    directory.Reset(
+        openat(directory.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!directory) return false;
     hostPath = Join(hostPath, name);
   }
-  location->directory_ = directory;
+  location->directory_ = std::move(directory);
   location->name_ = name;
   location->directoryOnly_ = full.directoryOnly;
   location->hostPath_ = full.names.empty() ? hostPath : Join(hostPath, name);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/owned_fd.h"
+
 namespace host {
 namespace internal {
 
@@ -46,14 +48,9 @@ bool MakeFullPath(const char* windowsPath, FullPath* full);
 class Location {
  public:
   Location() = default;
-  ~Location();
-  Location(const Location&) = delete;
-  Location& operator=(const Location&) = delete;
-  Location(Location&& other) noexcept;
-  Location& operator=(Location&& other) noexcept;
 
   // The directory holding the entry (-1 when nothing was resolved).
-  int directory() const { return directory_; }
+  int directory() const { return directory_.Get(); }
   // The entry's name in that directory, spelled as on disk when it exists; "." for a drive's
   // root.
   const std::string& name() const { return name_; }
@@ -70,9 +67,8 @@ class Location {
 
  private:
   friend bool Resolve(const char* windowsPath, Location* location);
-  void Reset();
 
-  int directory_ = -1;
+  OwnedFd directory_;
   std::string name_;
   bool directoryOnly_ = false;
   std::string hostPath_;

@@ -8,6 +8,7 @@
 #include "platform/progress.h"
 #include "platform/tstring.h"
 #include "platform/win32/file_replace.h"
+#include "platform/win32/owned_handles.h"
 
 namespace files {
 namespace {
@@ -137,11 +138,9 @@ CopyOutcome CopyToFile(FileHandle source, const char* destination, bool overwrit
 }
 
 bool CreateNewFile(const char* path) {
-  HANDLE file =
-      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
-  return true;
+  win::OwnedFile file(
+      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return static_cast<bool>(file);
 }
 
 bool MakeTempFileIn(const char* directory, char* path) {

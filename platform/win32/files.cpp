@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/tstring.h"
+#include "platform/win32/owned_handles.h"
 
 namespace sys {
 namespace {}  // namespace
@@ -38,12 +39,11 @@ bool OpenFileExist(const char* name, char* fullPath, size_t size) {
 }
 
 void AppendToFile(const char* path, const char* text, size_t length) {
-  HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  win::OwnedFile file(CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
   DWORD written;
-  WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr);
-  CloseHandle(file);
+  WriteFile(file.Get(), text, static_cast<DWORD>(length), &written, nullptr);
 }
 
 }  // namespace sys
