@@ -30,7 +30,7 @@ constexpr KeyTest G = KeyTest::kSign;
 
 // In test order. No word is a prefix of another and none begins with a sign, so at most one
 // test passes for any key.
-const CommandRow kCommandTable[] = {
+constexpr CommandRow kCommandTable[] = {
     {"abort", W, Command::kAbort, [](const CommandCall&) { return 1; }, E::kUnused, E::kUnused,
      S::kNone},
     {"sendcommand", W, Command::kSendCommand,
@@ -134,6 +134,15 @@ const CommandRow kCommandTable[] = {
 
 constexpr size_t kRowCount = sizeof kCommandTable / sizeof kCommandTable[0];
 static_assert(kRowCount < 256, "row numbers are kept in bytes");
+
+constexpr bool EveryRowHasAHandler() {
+  for (const CommandRow& row : kCommandTable) {
+    if (!row.handler) return false;
+  }
+  return true;
+}
+// The dispatcher calls a matched row's handler without asking.
+static_assert(EveryRowHasAHandler(), "a row without a handler");
 
 bool Passes(const CommandRow& row, const char* key) {
   if (row.test == KeyTest::kSign) return key[0] == row.word[0];

@@ -83,7 +83,7 @@ struct CommandRow {
   const char* word;  // a command word, or a one-character sign
   KeyTest test;
   Command command;
-  // Null: matched, and not carried out in this build (status 0).
+  // Never null (the table checks it when it is compiled).
   CommandHandler handler;
   Expansion operand;
   Expansion value;

@@ -7,7 +7,7 @@ int ExecuteCommand(const char* key, const char* value, const Procedure& procedur
   // Before every entry, whatever it is, so dialogs stay responsive during long scripts.
   PumpMessages();
   const CommandRow* row = MatchCommandRow(key);
-  if (!row || !row->handler) return 0;
+  if (!row) return 0;
   const char* operand = row->test == KeyTest::kSign ? key + 1 : key;
   return row->handler(CommandCall{key, operand, value, procedure});
 }
