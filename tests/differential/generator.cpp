@@ -105,6 +105,8 @@ std::string Text(Random& random, int depth = 0) {
     // What the profile reader and the number notation make of quotes, blanks and odd numbers.
     const char* const odd[] = {"'q'", "\"dq\"", "\"\"two\"\"", "\"", " spaced  ", "#  12abc", "#",
                                "#4294967297", "#-2147483649", "C:\\s\\d1\\", "a=b", "{s}", "x;y"};
+    // A value longer than the 255 characters the reader keeps.
+    if (random.Chance(8)) return std::string(250, 'w') + "%V1%" + std::string(20, 'z');
     return random.Pick(odd);
   }
   switch (random.Below(depth > 0 ? 10 : 15)) {
