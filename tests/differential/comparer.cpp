@@ -105,7 +105,9 @@ void IniEntries(const std::string& path, const std::string& bytes, Lines* lines)
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       size_t close = line.find(']');
-      section = "[" + Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)) + "]";
+      section = "[" +
+                Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)) +
+                "]";
       continue;
     }
     size_t equals = line.find('=');
@@ -152,10 +154,9 @@ void Tree(const std::string& root, const std::string& relative, Lines* lines) {
       IniEntries(path, bytes, lines);
     } else if (host::ReadShellLink(reinterpret_cast<const unsigned char*>(bytes.data()),
                                    bytes.size(), &link) == host::kShellLinkOk) {
-      lines->push_back(path + ": shortcut to \"" + link.target + "\" args \"" +
-                       link.arguments + "\" in \"" + link.workingDirectory + "\" desc \"" +
-                       link.description + "\" icon \"" + link.iconPath + "\"," +
-                       std::to_string(link.iconIndex));
+      lines->push_back(path + ": shortcut to \"" + link.target + "\" args \"" + link.arguments +
+                       "\" in \"" + link.workingDirectory + "\" desc \"" + link.description +
+                       "\" icon \"" + link.iconPath + "\"," + std::to_string(link.iconIndex));
     } else {
       char what[64];
       snprintf(what, sizeof what, ": %zu bytes, hash %08x", bytes.size(), Fnv1a(bytes));
@@ -181,8 +182,10 @@ bool CompareSets(const char* what, Lines host, Lines wine, std::string* report) 
   std::sort(wine.begin(), wine.end());
   if (host == wine) return true;
   Lines onlyHost, onlyWine;
-  std::set_difference(host.begin(), host.end(), wine.begin(), wine.end(), std::back_inserter(onlyHost));
-  std::set_difference(wine.begin(), wine.end(), host.begin(), host.end(), std::back_inserter(onlyWine));
+  std::set_difference(host.begin(), host.end(), wine.begin(), wine.end(),
+                      std::back_inserter(onlyHost));
+  std::set_difference(wine.begin(), wine.end(), host.begin(), host.end(),
+                      std::back_inserter(onlyWine));
   *report += std::string("  ") + what + " differs:\n";
   for (const std::string& line : onlyHost) *report += "    host only: " + line + "\n";
   for (const std::string& line : onlyWine) *report += "    wine only: " + line + "\n";
@@ -194,8 +197,10 @@ bool CompareSequences(const char* what, const Lines& host, const Lines& wine, st
   size_t first = 0;
   while (first < host.size() && first < wine.size() && host[first] == wine[first]) ++first;
   *report += std::string("  ") + what + " differs from line " + std::to_string(first + 1) + ":\n";
-  for (size_t i = first; i < host.size() && i < first + 4; ++i) *report += "    host: " + host[i] + "\n";
-  for (size_t i = first; i < wine.size() && i < first + 4; ++i) *report += "    wine: " + wine[i] + "\n";
+  for (size_t i = first; i < host.size() && i < first + 4; ++i)
+    *report += "    host: " + host[i] + "\n";
+  for (size_t i = first; i < wine.size() && i < first + 4; ++i)
+    *report += "    wine: " + wine[i] + "\n";
   return false;
 }
 

@@ -9,10 +9,9 @@
 // runs it unattended with the transcript going to the case's wine.log. Afterwards the exit code
 // goes to wine.exit, the test key to wine.reg.txt, and C:\s is moved to C:\r\<nnnnn> for the host
 // to read.
-#include <windows.h>
-
 #include <stdio.h>
 #include <string.h>
+#include <windows.h>
 
 #include <string>
 
@@ -41,7 +40,8 @@ void RemoveTree(const std::string& dir) {
 }
 
 bool CopyTree(const std::string& from, const std::string& to) {
-  if (!CreateDirectoryA(to.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  if (!CreateDirectoryA(to.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    return false;
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA((from + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return true;

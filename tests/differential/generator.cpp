@@ -3,12 +3,12 @@
 //
 //   tallow-diffgen SEED COUNT OUTDIR [FIRST]
 //
-// Makes OUTDIR/<FIRST> ... OUTDIR/<FIRST+COUNT-1> (five digits; FIRST defaults to 0), each holding script.ini and start/, the files the
-// scratch folder C:\s holds before the run. Every path a script writes is inside C:\s and every
-// registry key it writes is below CURRENT_USER\Software\TallowDiff, so that a run touches nothing
-// else and both worlds start alike. Section calls only go to later sections: every script ends.
-// Constructs that Wine answers differently from Windows are never generated (see
-// known_differences).
+// Makes OUTDIR/<FIRST> ... OUTDIR/<FIRST+COUNT-1> (five digits; FIRST defaults to 0), each holding
+// script.ini and start/, the files the scratch folder C:\s holds before the run. Every path a
+// script writes is inside C:\s and every registry key it writes is below
+// CURRENT_USER\Software\TallowDiff, so that a run touches nothing else and both worlds start alike.
+// Section calls only go to later sections: every script ends. Constructs that Wine answers
+// differently from Windows are never generated (see known_differences).
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -50,20 +50,20 @@ const char* const kVariables[] = {"V1", "V2", "V3", "v1", "D"};
 // Short names only (8.3, lower case): a long name would also be found through its short name on
 // Windows, which neither Wine nor the runner makes.
 const char* const kSourceFiles[] = {"a.txt", "b.txt", "c.dat", "readme", "d.ini", "e.txt"};
-const char* const kDirs[] = {"C:\\s\\d1", "C:\\s\\d2\\x", "C:\\s\\src", "C:\\s\\src\\sub",
-                             "C:\\s\\d1\\deep\\er", "C:\\s\\D1"};
+const char* const kDirs[] = {"C:\\s\\d1",       "C:\\s\\d2\\x",        "C:\\s\\src",
+                             "C:\\s\\src\\sub", "C:\\s\\d1\\deep\\er", "C:\\s\\D1"};
 const char* const kCopyPatterns[] = {
-    "C:\\s\\src\\*.*",   "C:\\s\\src\\*.txt",     "C:\\s\\src\\?.txt",  "C:\\s\\src\\a.txt",
-    "C:\\s\\src\\nope.txt", "C:\\s\\src\\sub\\*.*", "C:\\s\\d1\\*.*",   "C:\\s\\src\\*",
-    "C:\\s\\src\\A.TXT", "C:\\s\\src\\a.txt.",    "C:\\s\\src\\*.t?t", "C:\\s\\src\\readme",
-    "C:\\s\\src\\b*",    "C:\\s\\src\\*.dat",     "C:\\s\\nope\\*.*",  "C:\\s\\src\\*.ini"};
-const char* const kCopyTargets[] = {"C:\\s\\d1",   "C:\\s\\d2\\x", "C:\\s\\d1\\",     "C:\\s\\src",
-                                    "C:\\s\\D1",   "C:\\s\\e",     "C:\\s\\d1\\a.txt", "C:\\s\\f\\g"};
-const char* const kDeletions[] = {
-    "C:\\s\\d1",        "C:\\s\\d1\\*.*",   "C:\\s\\src\\a.txt", "C:\\s\\src\\*.txt",
-    "C:\\s\\d2",        "C:\\s\\nope",      "C:\\s\\src\\sub",   "C:\\s\\src\\?.dat",
-    "C:\\s\\o.ini",     "C:\\s\\src\\a.txt.", "C:\\s\\L",        "C:\\s\\src\\*.*",
-    "C:\\s\\D1\\A.TXT", "C:\\s\\src\\readme"};
+    "C:\\s\\src\\*.*",      "C:\\s\\src\\*.txt",    "C:\\s\\src\\?.txt", "C:\\s\\src\\a.txt",
+    "C:\\s\\src\\nope.txt", "C:\\s\\src\\sub\\*.*", "C:\\s\\d1\\*.*",    "C:\\s\\src\\*",
+    "C:\\s\\src\\A.TXT",    "C:\\s\\src\\a.txt.",   "C:\\s\\src\\*.t?t", "C:\\s\\src\\readme",
+    "C:\\s\\src\\b*",       "C:\\s\\src\\*.dat",    "C:\\s\\nope\\*.*",  "C:\\s\\src\\*.ini"};
+const char* const kCopyTargets[] = {"C:\\s\\d1", "C:\\s\\d2\\x", "C:\\s\\d1\\",      "C:\\s\\src",
+                                    "C:\\s\\D1", "C:\\s\\e",     "C:\\s\\d1\\a.txt", "C:\\s\\f\\g"};
+const char* const kDeletions[] = {"C:\\s\\d1",          "C:\\s\\d1\\*.*",    "C:\\s\\src\\a.txt",
+                                  "C:\\s\\src\\*.txt",  "C:\\s\\d2",         "C:\\s\\nope",
+                                  "C:\\s\\src\\sub",    "C:\\s\\src\\?.dat", "C:\\s\\o.ini",
+                                  "C:\\s\\src\\a.txt.", "C:\\s\\L",          "C:\\s\\src\\*.*",
+                                  "C:\\s\\D1\\A.TXT",   "C:\\s\\src\\readme"};
 const char* const kIniFiles[] = {"C:\\s\\o.ini", "C:\\s\\d1\\p.ini", "C:\\s\\O.INI",
                                  "C:\\s\\src\\d.ini"};
 // Never empty, not even through a variable (see known_differences).
@@ -72,9 +72,9 @@ const char* const kIniKeys[] = {"k", "K", "k2", "Key", "%V2%", "a b"};
 const char* const kLinkFiles[] = {"C:\\s\\L\\a.lnk", "C:\\s\\L\\b.lnk", "C:\\s\\m\\n\\c.lnk",
                                   "C:\\s\\L\\noext", "C:\\s\\L\\A.LNK"};
 // Full paths only: the shell makes a relative target full (see known_differences).
-const char* const kLinkTargets[] = {"C:\\s\\src\\a.txt", "C:\\s\\t.exe", "C:\\Program Files\\x.exe",
-                                    "C:\\s\\src", "C:\\s\\%V1%",
-                                    "C:\\s\\<^C:\\s\\o.ini{s}k>"};
+const char* const kLinkTargets[] = {
+    "C:\\s\\src\\a.txt", "C:\\s\\t.exe", "C:\\Program Files\\x.exe",
+    "C:\\s\\src",        "C:\\s\\%V1%",  "C:\\s\\<^C:\\s\\o.ini{s}k>"};
 const char* const kCaseLabels[] = {"one", "Two", "two", "%V2%", "x y", "", "1"};
 
 std::string Join(const std::string& a, const std::string& b) {
@@ -94,38 +94,57 @@ std::string IniFile(Random& random) {
 std::string Text(Random& random, int depth = 0) {
   if (random.Chance(8)) {
     switch (random.Below(4)) {
-      case 0: return "%Undefined%";
-      case 1: return random.Chance(50) ? "100%" : "x<y";
-      case 2: return std::string("<") + kTestKey + "\\" + random.Pick(kKeyNames) + "\\>";
-      default: return std::string("<") + kTestKey + "\\" + random.Pick(kKeyNames) + "\\" +
-                      random.Pick(kValueNames) + ">";
+      case 0:
+        return "%Undefined%";
+      case 1:
+        return random.Chance(50) ? "100%" : "x<y";
+      case 2:
+        return std::string("<") + kTestKey + "\\" + random.Pick(kKeyNames) + "\\>";
+      default:
+        return std::string("<") + kTestKey + "\\" + random.Pick(kKeyNames) + "\\" +
+               random.Pick(kValueNames) + ">";
     }
   }
   if (random.Chance(10)) {
     // What the profile reader and the number notation make of quotes, blanks and odd numbers.
-    const char* const odd[] = {"'q'", "\"dq\"", "\"\"two\"\"", "\"", " spaced  ", "#  12abc", "#",
-                               "#4294967297", "#-2147483649", "C:\\s\\d1\\", "a=b", "{s}", "x;y"};
+    const char* const odd[] = {"'q'",      "\"dq\"", "\"\"two\"\"", "\"",           " spaced  ",
+                               "#  12abc", "#",      "#4294967297", "#-2147483649", "C:\\s\\d1\\",
+                               "a=b",      "{s}",    "x;y"};
     // A value longer than the 255 characters the reader keeps.
     if (random.Chance(8)) return std::string(250, 'w') + "%V1%" + std::string(20, 'z');
     return random.Pick(odd);
   }
   switch (random.Below(depth > 0 ? 10 : 15)) {
-    case 0: return "one";
-    case 1: return "Two";
-    case 2: return "a b";
-    case 3: return "C:\\s\\d1";
-    case 4: return "#" + std::to_string(random.Below(200) - 50);
-    case 5: return "##x";
-    case 6: return "";
+    case 0:
+      return "one";
+    case 1:
+      return "Two";
+    case 2:
+      return "a b";
+    case 3:
+      return "C:\\s\\d1";
+    case 4:
+      return "#" + std::to_string(random.Below(200) - 50);
+    case 5:
+      return "##x";
+    case 6:
+      return "";
     case 7:
-    case 8: return std::string("%") + random.Pick(kVariables) + "%";
-    case 9: return "x";
-    case 10: return std::string("<") + kTestKey + "\\A\\n1>";
-    case 11: return std::string("<") + kTestKey + "\\>";
-    case 12: return std::string("<^") + IniFile(random) + "{" + random.Pick(kIniSections) + "}" +
-                    random.Pick(kIniKeys) + ">";
-    case 13: return Text(random, depth + 1) + Text(random, depth + 1);
-    default: return std::string("%") + random.Pick(kVariables) + "%\\" + Text(random, depth + 1);
+    case 8:
+      return std::string("%") + random.Pick(kVariables) + "%";
+    case 9:
+      return "x";
+    case 10:
+      return std::string("<") + kTestKey + "\\A\\n1>";
+    case 11:
+      return std::string("<") + kTestKey + "\\>";
+    case 12:
+      return std::string("<^") + IniFile(random) + "{" + random.Pick(kIniSections) + "}" +
+             random.Pick(kIniKeys) + ">";
+    case 13:
+      return Text(random, depth + 1) + Text(random, depth + 1);
+    default:
+      return std::string("%") + random.Pick(kVariables) + "%\\" + Text(random, depth + 1);
   }
 }
 
@@ -190,7 +209,8 @@ class Writer {
       case 3:
         return Numbered("regaddkey") + "=" + RegistryKey(random_);
       case 4:
-        return Numbered(random_.Chance(50) ? "regdelkey" : "RegDelKey") + "=" + RegistryKey(random_);
+        return Numbered(random_.Chance(50) ? "regdelkey" : "RegDelKey") + "=" +
+               RegistryKey(random_);
       case 5:
         return std::string("^") + IniFile(random_) + "{" + random_.Pick(kIniSections) + "}" +
                random_.Pick(kIniKeys) + "=" + Text(random_);
@@ -249,8 +269,12 @@ class Writer {
     int count = random_.Below(5);
     for (int i = 0; i < count; ++i) {
       switch (random_.Below(5)) {
-        case 0: entries += "delete" + std::to_string(i) + "=" + random_.Pick(kValueNames) + "\n"; break;
-        case 1: entries += "default=" + Text(random_) + "\n"; break;
+        case 0:
+          entries += "delete" + std::to_string(i) + "=" + random_.Pick(kValueNames) + "\n";
+          break;
+        case 1:
+          entries += "default=" + Text(random_) + "\n";
+          break;
         default: {
           std::string name = random_.Pick(kValueNames);
           if (name.empty() || name == "a b") name = "w" + std::to_string(i);
@@ -275,7 +299,8 @@ class Writer {
     std::string entries;
     if (random_.Chance(90)) entries += std::string("source=") + random_.Pick(kLinkTargets) + "\n";
     if (random_.Chance(90)) entries += std::string("dest=") + random_.Pick(kLinkFiles) + "\n";
-    if (random_.Chance(40)) entries += "icon=C:\\s\\src\\a.txt," + std::to_string(random_.Below(4)) + "\n";
+    if (random_.Chance(40))
+      entries += "icon=C:\\s\\src\\a.txt," + std::to_string(random_.Below(4)) + "\n";
     if (random_.Chance(40)) entries += std::string("workdir=") + random_.Pick(kDirs) + "\n";
     if (random_.Chance(40)) entries += "args=" + Text(random_) + "\n";
     if (random_.Chance(40)) entries += "desc=" + Text(random_) + "\n";
@@ -300,7 +325,9 @@ std::string Prologue(Random& random, const Script& script) {
   text += std::string("regaddkey000=") + kTestKey + "\\Zed\n";
   text += std::string("#") + kTestKey + "\\A\\n1=" + random.Pick(plain) + "\n";
   if (random.Chance(85))
-    text += "error0=" + script.procedures[1 + random.Below(static_cast<int>(script.procedures.size()) - 1)] + "\n";
+    text += "error0=" +
+            script.procedures[1 + random.Below(static_cast<int>(script.procedures.size()) - 1)] +
+            "\n";
   return text;
 }
 
@@ -335,7 +362,8 @@ bool MakeStartFiles(Random& random, const std::string& start) {
     if (!WriteFile(start + "/src/" + name, bytes)) return false;
   }
   if (!WriteFile(start + "/src/sub/d.txt", "deep\r\n")) return false;
-  if (random.Chance(60) && !WriteFile(start + "/o.ini", "; made before\r\n[s]\r\nk=before\r\n[t]\r\nx=1\r\n"))
+  if (random.Chance(60) &&
+      !WriteFile(start + "/o.ini", "; made before\r\n[s]\r\nk=before\r\n[t]\r\nx=1\r\n"))
     return false;
   if (random.Chance(30)) {
     if (mkdir((start + "/d1").c_str(), 0755) != 0) return false;
