@@ -111,6 +111,34 @@ bool WriteText(const std::string& path, const std::string& text) {
   return fclose(file) == 0;
 }
 
+// Waits for `object` while answering this thread's messages: the installer's broadcasts to
+// top-level windows (the DDE initiate, WM_FONTCHANGE) wait for the driver's window.
+bool WaitPumping(HANDLE object, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= timeoutMs) return WaitForSingleObject(object, 0) == WAIT_OBJECT_0;
+    DWORD result = MsgWaitForMultipleObjects(1, &object, FALSE, timeoutMs - elapsed, QS_ALLINPUT);
+    if (result == WAIT_OBJECT_0) return true;
+    if (result != WAIT_OBJECT_0 + 1) return false;
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  }
+}
+
+// A hidden top-level window for the whole batch: while a process of the session has one, Wine
+// keeps its desktop process (explorer.exe) running, instead of starting it again for each
+// installer run, which costs more than a short script's run.
+void KeepDesktop() {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "TallowDiffDriver";
+  RegisterClassA(&windowClass);
+  CreateWindowA("TallowDiffDriver", "", WS_OVERLAPPED, 0, 0, 1, 1, nullptr, nullptr,
+                windowClass.hInstance, nullptr);
+}
+
 std::string RunCase(const std::string& caseDir, const std::string& name) {
   RemoveTree("C:\\s");
   DeleteKeyTree(HKEY_CURRENT_USER, kTestKey);
@@ -129,7 +157,7 @@ std::string RunCase(const std::string& caseDir, const std::string& name) {
                       "C:\\", &startup, &process))
     return "not started";
   std::string exit;
-  if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0) {
+  if (WaitPumping(process.hProcess, kRunTimeoutMs)) {
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     exit = "exit code " + std::to_string(code);
@@ -175,6 +203,7 @@ int main(int argc, char** argv) {
   // Unattended, so that the exit code tells the outcome as tallow-run's does.
   if (!WriteText("C:\\t\\answers.ini", "")) return 1;
   SetEnvironmentVariableA("TALLOW_ANSWERS", "C:\\t\\answers.ini");
+  KeepDesktop();
   int failures = 0;
   for (long n = first; n < first + count; ++n) {
     char name[24];
