@@ -47,10 +47,16 @@ std::string SectionName(const char* text) {
   return std::string(text + begin, end - begin);
 }
 
+// An entry name as asked, likewise without the blanks around it: Windows writes " k" as "k"
+// and finds it again under " k " or "k".
+std::string KeyName(const char* text) {
+  return SectionName(text);
+}
+
 }  // namespace
 
 const IniDocument::Entry* IniDocument::Section::Find(const char* key) const {
-  auto found = firstEntryByKey.find(LookupName(key));
+  auto found = firstEntryByKey.find(LookupName(KeyName(key).c_str()));
   return found == firstEntryByKey.end() ? nullptr : &entries[found->second];
 }
 
@@ -134,7 +140,7 @@ std::string IniDocument::WithValue(const char* section, const char* key, const c
   if (!target) {
     result = text_;
     if (!result.empty() && result.back() != '\n') result += Newline();
-    result += "[" + SectionName(section) + "]" + Newline() + key + "=" + value + Newline();
+    result += "[" + SectionName(section) + "]" + Newline() + KeyName(key) + "=" + value + Newline();
     return result;
   }
   if (const Entry* entry = target->Find(key)) {
@@ -148,7 +154,7 @@ std::string IniDocument::WithValue(const char* section, const char* key, const c
   size_t at = target->bodyEnd;
   result.append(text_, 0, at);
   if (at == text_.size() && !text_.empty() && text_.back() != '\n') result += Newline();
-  result += std::string(key) + "=" + value + Newline();
+  result += KeyName(key) + "=" + value + Newline();
   result.append(text_, at, std::string::npos);
   return result;
 }

@@ -1,7 +1,7 @@
 // Where running the same scripts on Windows showed the host answering otherwise: copies and
-// deletions by patterns, names with trailing dots, destinations ending in a backslash, and
-// section names with blanks or none. Each script runs on the disk and again with memory files
-// on, and must leave what Windows leaves.
+// deletions by patterns, names with trailing dots, destinations ending in a backslash, section
+// names with blanks or none, and entry names with blanks. Each script runs on the disk and again
+// with memory files on, and must leave what Windows leaves.
 //
 // Known differences from Wine, where the host follows Windows:
 // - "*." matches every name under Wine; Windows matches the names without an extension.
@@ -98,7 +98,7 @@ TEST_P(WindowsAnswersTest, CopiesAndDeletionsFindWhatWindowsFinds) {
       true);
 }
 
-TEST_P(WindowsAnswersTest, SectionNamesAreFoundAsWindowsFindsThem) {
+TEST_P(WindowsAnswersTest, SectionAndEntryNamesAreFoundAsWindowsFindsThem) {
   RunCases(
       {
           {"blanks around a section name are dropped when writing and reading",
@@ -111,6 +111,11 @@ TEST_P(WindowsAnswersTest, SectionNamesAreFoundAsWindowsFindsThem) {
            "[]\r\nk=v\r\nk2=w\r\nv=read\r\n"},
           {"an ini section without its section entry writes there too",
            "ini=target\n[target]\ninifile=@\\o.ini\nk=v", 0, "o.ini", "[]\r\nk=v\r\n"},
+          {"blanks around an entry name are dropped when writing and reading",
+           "^@\\o.ini{s} k=one\n^@\\o.ini{s}\tk=two\n^@\\r.ini{r}<^@\\o.ini{s} K >=read", 0,
+           "r.ini", "[r]\r\ntwo=read\r\n"},
+          {"and the section holds that entry once", "^@\\o.ini{s} k=one\n^@\\o.ini{s}  k=two", 0,
+           "o.ini", "[s]\r\nk=two\r\n"},
       },
       false);
 }
