@@ -229,16 +229,27 @@ bool DialogTemplates::HasName(const std::string& name) const {
   return ControlsOfName(name) != nullptr;
 }
 
+namespace {
+
+// The controls at `i`; none known when the lists were filled without them (names only).
+const std::vector<DialogControl>* ControlsAt(const std::vector<std::vector<DialogControl>>& all,
+                                             size_t i) {
+  static const std::vector<DialogControl> kNone;
+  return i < all.size() ? &all[i] : &kNone;
+}
+
+}  // namespace
+
 const std::vector<DialogControl>* DialogTemplates::ControlsOfNumber(int number) const {
   for (size_t i = 0; i < numbers.size(); ++i)
-    if (numbers[i] == number) return &numberControls[i];
+    if (numbers[i] == number) return ControlsAt(numberControls, i);
   return nullptr;
 }
 
 const std::vector<DialogControl>* DialogTemplates::ControlsOfName(const std::string& name) const {
   std::string wanted = AsciiUpper(name);
   for (size_t i = 0; i < names.size(); ++i)
-    if (AsciiUpper(names[i]) == wanted) return &nameControls[i];
+    if (AsciiUpper(names[i]) == wanted) return ControlsAt(nameControls, i);
   return nullptr;
 }
 

@@ -18,7 +18,7 @@ struct DialogTemplates {
   // As stored (UTF-16 code units narrowed; a unit above 0xFF becomes "?").
   std::vector<std::string> names;
   // The controls of numbers[i] and of names[i]: those of every language the template is
-  // carried in, one after the other.
+  // carried in, one after the other. Lists shorter than the names' mean no controls are known.
   std::vector<std::vector<DialogControl>> numberControls;
   std::vector<std::vector<DialogControl>> nameControls;
 

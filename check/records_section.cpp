@@ -72,7 +72,6 @@ bool AllOf(const std::string& text, const char* allowed) {
 }
 
 constexpr const char* kHexDigits = "0123456789ABCDEFabcdef";
-constexpr const char* kDigits = "0123456789";
 
 bool IsDecimal(const std::string& text) {
   uint32_t number;

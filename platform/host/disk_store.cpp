@@ -18,6 +18,7 @@
 #include "platform/host/file_replace.h"
 #include "platform/host/lz_open.h"
 #include "platform/host/name_pattern.h"
+#include "platform/host/owned_dir.h"
 #include "platform/host/owned_fd.h"
 #include "platform/paths.h"
 #include "platform/progress.h"

@@ -90,7 +90,7 @@ void IniDocument::Parse() {
         Trim(text, &nameBegin, &nameEnd);
         sections_.push_back(Section());
         current = &sections_.back();
-        current->name = CString(text + nameBegin, nameEnd - nameBegin);
+        current->name = SectionName(CString(text + nameBegin, nameEnd - nameBegin).c_str());
         current->headerStart = lineStart;
         firstSectionByName_.emplace(Lower(current->name), sections_.size() - 1);
       } else if (current && text[begin] != ';') {
@@ -108,7 +108,8 @@ void IniDocument::Parse() {
           }
           // An entry without a key is listed too, as Windows lists it: its empty name ends the
           // list for a reader that stops at the first empty name.
-          std::string key = CString(text + keyBegin, keyEnd - keyBegin);
+          // Cut at a NUL, then trimmed, as a name asked for is: what the file lists is found.
+          std::string key = SectionName(CString(text + keyBegin, keyEnd - keyBegin).c_str());
           current->firstEntryByKey.emplace(Lower(key), current->entries.size());
           current->entries.push_back(Entry{std::move(key),
                                            std::string(text + valueBegin, valueEnd - valueBegin),

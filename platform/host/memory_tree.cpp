@@ -12,6 +12,7 @@
 #include "platform/host/file_attributes.h"
 #include "platform/host/file_replace.h"
 #include "platform/host/memory_files.h"
+#include "platform/host/owned_dir.h"
 #include "platform/host/owned_fd.h"
 #include "platform/tstring.h"
 

@@ -20,6 +20,7 @@
 #include "platform/host/file_store.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
+#include "platform/host/owned_dir.h"
 #include "platform/tstring.h"
 
 namespace host {

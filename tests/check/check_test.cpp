@@ -605,3 +605,18 @@ TEST(NearestTest, DistancesIgnoreCaseAndStopAtTheLimit) {
 }
 
 }  // namespace
+
+// Templates known by name or number alone (no controls read) are still carried, with no
+// controls; the look-up never reads past the lists it was given.
+TEST(PeResourcesTest, TemplatesKnownWithoutTheirControlsAreCarriedWithNone) {
+  check::DialogTemplates templates;
+  templates.names = {"LANGUAGE_", "WELCOME_E"};
+  templates.numbers = {101};
+  for (const std::vector<check::DialogControl>* controls :
+       {templates.ControlsOfName("welcome_e"), templates.ControlsOfNumber(101)}) {
+    ASSERT_NE(controls, nullptr);
+    EXPECT_TRUE(controls->empty());
+  }
+  EXPECT_EQ(templates.ControlsOfName("MISSING"), nullptr);
+  EXPECT_EQ(templates.ControlsOfNumber(7), nullptr);
+}
