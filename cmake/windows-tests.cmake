@@ -36,7 +36,9 @@ function(tallow_wine_test name)
   target_link_libraries(${name} PRIVATE app_layer gtest gtest_main)
   target_link_options(${name} PRIVATE -static)
   target_compile_definitions(${name} PRIVATE TALLOW_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  add_test(NAME ${name}${TALLOW_TEST_SUFFIX} COMMAND ${name})
+  # Through run-logged.sh: Wine's console host must not hold ctest's pipe after the program.
+  add_test(NAME ${name}${TALLOW_TEST_SUFFIX} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/wine/run-logged.sh
+    ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
   set_tests_properties(${name}${TALLOW_TEST_SUFFIX} PROPERTIES
     FIXTURES_REQUIRED wine ENVIRONMENT "${TALLOW_WINE_ENV}")
 endfunction()
@@ -73,7 +75,8 @@ elseif(E2E_TEST_SOURCES)
   add_custom_target(e2e_tests ALL)
   add_dependencies(e2e_tests tallow tallow_strings)
   string(REPLACE "/" "\\" TALLOW_E2E_PROGRAMS "Z:${CMAKE_BINARY_DIR}")
-  add_test(NAME e2e_tests_win32 COMMAND ${TALLOW_WINE64} ${TALLOW_WIN64_BUILD}/e2e_tests.exe)
+  add_test(NAME e2e_tests_win32 COMMAND bash ${CMAKE_SOURCE_DIR}/tests/wine/run-logged.sh
+    ${TALLOW_WINE64} ${TALLOW_WIN64_BUILD}/e2e_tests.exe)
   # Under emulation an install killed and uninstalled costs several times as much: the
   # journal's kill test makes fewer kills in this lane.
   set_tests_properties(e2e_tests_win32 PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 1800
