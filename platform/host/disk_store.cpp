@@ -70,6 +70,14 @@ bool IsReadOnly(const struct stat& info) {
   return !(info.st_mode & S_IWUSR);
 }
 
+// The two ends of a move: a source that exists (its status in `info`) and a target that names
+// an entry, not a directory's "." form.
+bool ResolveMove(const char* from, const char* to, Location* source, Location* target,
+                 struct stat* info) {
+  return Resolve(from, source) && StatEntry(*source, info) && Resolve(to, target) &&
+         target->name() != ".";
+}
+
 }  // namespace
 
 FindObject* DiskStore::Find(const char* pattern) {
@@ -241,9 +249,7 @@ bool DiskStore::MoveReplacing(const char* from, const char* to) {
   Location source;
   Location target;
   struct stat info;
-  if (!Resolve(from, &source) || !StatEntry(source, &info) || !Resolve(to, &target) ||
-      target.name() == ".")
-    return false;
+  if (!ResolveMove(from, to, &source, &target, &info)) return false;
   struct stat existing;
   if (target.Stat(&existing) &&
       (S_ISDIR(existing.st_mode) || IsReadOnly(existing) || S_ISLNK(existing.st_mode)))
@@ -260,9 +266,7 @@ bool DiskStore::MoveNew(const char* from, const char* to) {
   Location source;
   Location target;
   struct stat info;
-  if (!Resolve(from, &source) || !StatEntry(source, &info) || !Resolve(to, &target) ||
-      target.name() == ".")
-    return false;
+  if (!ResolveMove(from, to, &source, &target, &info)) return false;
   // A hard link fails when the name is taken, where a rename would replace it.
   if (S_ISDIR(info.st_mode)) {
     struct stat existing;
