@@ -50,6 +50,10 @@ bool FullPathName(const char* path, char* full, size_t size) {
   host::internal::FullPath made;
   if (!host::internal::MakeFullPath(path, &made)) return false;
   std::string text = made.Text();
+  // As GetFullPathName writes it: a drive letter given with its root keeps the letter case it was
+  // written in, and a final separator stays.
+  if (path[0] && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) text[0] = path[0];
+  if (made.directoryOnly && !made.names.empty()) text += '\\';
   if (text.size() >= size) return false;
   memcpy(full, text.c_str(), text.size() + 1);
   return true;

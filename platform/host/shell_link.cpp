@@ -14,6 +14,7 @@
 #include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
 #include "platform/host/shell_link_file.h"
+#include "platform/paths.h"
 
 namespace shell {
 
@@ -93,8 +94,12 @@ void ReleaseShellLink(ShellLinkHandle link) {
   delete link;
 }
 
+// The shell keeps a target as an absolute item list, so a relative text is made full against the
+// current directory, as GetFullPathName makes it ("a b" is saved as "C:\a b" from C:\). A
+// text that names no file path (a share, one too long) is kept as written.
 void SetLinkPath(ShellLinkHandle link, const char* target) {
-  link->properties.target = target;
+  char full[sys::kMaxPath];
+  link->properties.target = files::FullPathName(target, full, sizeof full) ? full : target;
 }
 
 void SetLinkIconLocation(ShellLinkHandle link, const char* path, int index) {

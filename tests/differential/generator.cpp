@@ -71,10 +71,17 @@ const char* const kIniSections[] = {"s", "S", " s ", "Opt", "two words", "s%V1%"
 const char* const kIniKeys[] = {"k", "K", "k2", "Key", "%V2%", "a b"};
 const char* const kLinkFiles[] = {"C:\\s\\L\\a.lnk", "C:\\s\\L\\b.lnk", "C:\\s\\m\\n\\c.lnk",
                                   "C:\\s\\L\\noext", "C:\\s\\L\\A.LNK"};
-// Full paths only: the shell makes a relative target full (see known_differences).
-const char* const kLinkTargets[] = {
-    "C:\\s\\src\\a.txt", "C:\\s\\t.exe", "C:\\Program Files\\x.exe",
-    "C:\\s\\src",        "C:\\s\\%V1%",  "C:\\s\\<^C:\\s\\o.ini{s}k>"};
+// Relative ones too: both make them full against the current directory (C:\\).
+const char* const kLinkTargets[] = {"C:\\s\\src\\a.txt",
+                                    "C:\\s\\t.exe",
+                                    "C:\\Program Files\\x.exe",
+                                    "C:\\s\\src",
+                                    "C:\\s\\%V1%",
+                                    "C:\\s\\<^C:\\s\\o.ini{s}k>",
+                                    "a b",
+                                    "s\\src\\..\\t.exe",
+                                    "c:/s/src/a.txt.",
+                                    "C:\\s\\src\\"};
 const char* const kCaseLabels[] = {"one", "Two", "two", "%V2%", "x y", "", "1"};
 
 std::string Join(const std::string& a, const std::string& b) {

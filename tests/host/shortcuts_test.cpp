@@ -97,6 +97,41 @@ TEST_F(ShortcutTest, ShortcutPathIsUsedAsWrittenAndAnOldShortcutIsReplacedWhole)
   EXPECT_EQ(link.target, "C:\\two.exe");
 }
 
+// The shell keeps an absolute target: a relative one is made full against the current directory
+// as GetFullPathName makes it. The texts are what Wine's shell saved for the same entries.
+TEST_F(ShortcutTest, TargetIsSavedAsTheFullPathOfWhatWasWritten) {
+  struct Case {
+    const char* target;
+    const char* saved;
+  } cases[] = {
+      {"a b", "C:\\s\\a b"},
+      {"sub\\y.exe", "C:\\s\\sub\\y.exe"},
+      {"..\\..\\up.exe", "C:\\up.exe"},
+      {"\\z.exe", "C:\\z.exe"},
+      {"C:q.exe", "C:\\s\\q.exe"},
+      {".", "C:\\s"},
+      {"C:\\s\\..\\x.exe", "C:\\x.exe"},
+      {"C:\\s\\x.exe.", "C:\\s\\x.exe"},
+      {"c:/s/fwd.exe", "c:\\s\\fwd.exe"},
+      {"C:\\s\\", "C:\\s\\"},
+      {"D:\\nodrive\\x.exe", "D:\\nodrive\\x.exe"},
+      {"\\\\server\\share\\x.exe", "\\\\server\\share\\x.exe"},  // no file path: as written
+  };
+  std::filesystem::create_directories(root_ + "/s");
+  ASSERT_TRUE(host::SetCurrentDirectory("C:\\s"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    EXPECT_EQ(RunEntries(std::string("&") + c.target + "=C:\\M\\t.lnk\nlink=L",
+                         "[L]\nsource=" + std::string(c.target) + "\ndest=C:\\M\\l.lnk\n"),
+              0);
+    ShellLinkProperties link;
+    ASSERT_TRUE(ReadLink("M/t.lnk", &link));
+    EXPECT_EQ(link.target, c.saved);
+    ASSERT_TRUE(ReadLink("M/l.lnk", &link));
+    EXPECT_EQ(link.target, c.saved);
+  }
+}
+
 // Status of "&", and whether a shortcut and its directories were made.
 TEST_F(ShortcutTest, ShortFormStatuses) {
   const std::string longName(260, 'n');

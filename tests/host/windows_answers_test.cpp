@@ -182,4 +182,27 @@ TEST(WindowsPathTest, TheLastNameLosesItsTrailingDotsAndSpaces) {
   }
 }
 
+// Wine's GetFullPathName answers these; the host must make the same texts, since the journal and
+// the shell keep them.
+TEST(WindowsPathTest, AGivenDriveLetterKeepsItsCaseAndAFinalSeparatorStays) {
+  struct Case {
+    const char* path;
+    const char* full;
+  } cases[] = {
+      {"c:\\S\\SRC\\A.TXT", "c:\\S\\SRC\\A.TXT"},
+      {"c:/s/fwd.exe", "c:\\s\\fwd.exe"},
+      {"c:", "C:\\"},  // the drive's current directory, spelled as the system keeps it
+      {"C:\\s\\", "C:\\s\\"},
+      {"C:\\s\\.\\src\\..\\src\\a.txt\\", "C:\\s\\src\\a.txt\\"},
+      {"C:\\s\\..\\", "C:\\"},
+      {"\\z.exe", "C:\\z.exe"},
+  };
+  host::ResetPlatform();
+  for (const Case& c : cases) {
+    char full[260];
+    ASSERT_TRUE(files::FullPathName(c.path, full, sizeof full)) << c.path;
+    EXPECT_STREQ(c.full, full) << c.path;
+  }
+}
+
 }  // namespace
