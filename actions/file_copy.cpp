@@ -42,16 +42,12 @@ CopyResult FromOutcome(files::CopyOutcome outcome) {
 // would search for a relative name elsewhere and holds only 128 bytes of path. A destination
 // that cannot be created fails the copy: nothing would be installed.
 CopyResult Expand(FileHandle source, const char* target, uint32_t expandedLength) {
-  int from = lzx::InitSource(source);
-  if (from < 0) return CopyResult::kUnwritten;
+  lzx::OwnedSource from(lzx::InitSource(source));
+  if (from.Get() < 0) return CopyResult::kUnwritten;
   int to = lzx::CreateTarget(target);
-  if (to < 0) {
-    lzx::Close(from);
-    return CopyResult::kUnwritten;
-  }
-  int32_t copied = lzx::Copy(from, to);
+  if (to < 0) return CopyResult::kUnwritten;
+  int32_t copied = lzx::Copy(from.Get(), to);
   bool written = lzx::CloseTarget(to);
-  lzx::Close(from);
   // Some expansion libraries report success for a stream cut short: the length the header
   // states is the only check the format has.
   if (copied < 0 || !written || static_cast<uint32_t>(copied) != expandedLength)

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "platform/handles.h"
+#include "platform/owned.h"
 
 namespace lzx {
 
@@ -41,6 +42,12 @@ int CreateTarget(const char* path);
 int32_t Copy(int source, int dest);
 // LZClose on a source; a negative handle is ignored.
 void Close(int source);
+struct SourceCloser {
+  static constexpr int kNull = -1;
+  static void Close(int source) { lzx::Close(source); }
+};
+// A source of InitSource, closed on every path out of its scope.
+using OwnedSource = TOwned<int, SourceCloser>;
 // Closes a destination of CreateTarget: false when its last bytes could not be written.
 bool CloseTarget(int target);
 

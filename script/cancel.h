@@ -15,6 +15,13 @@ extern SemaphoreHandle CancelSemaphore;
 
 void OpenCancelSignal();
 void CloseCancelSignal();
+// Holds the signal open for the scope of the application's run.
+struct CancelSignalScope {
+  CancelSignalScope() { OpenCancelSignal(); }
+  ~CancelSignalScope() { CloseCancelSignal(); }
+  CancelSignalScope(const CancelSignalScope&) = delete;
+  CancelSignalScope& operator=(const CancelSignalScope&) = delete;
+};
 // Gives one request (lost when two are pending).
 void GiveCancelRequest();
 // Takes one pending request, waiting at most `timeoutMs` for it; false when none came.

@@ -15,16 +15,13 @@ int RunInstaller(HINSTANCE instance, int argc, char** argv) {
   // Before anything can load a DLL by name.
   dll::RestrictSearch();
   dll::LoadCommonControlsIfNeeded();
-  OpenCancelSignal();
+  CancelSignalScope cancelSignal;
   // Opened once, whether or not the script uses "@"; a manager started later is not found.
-  TProgman* progman = new TProgman;
+  TProgman progman;
   ConfigureFromCommandLine(argc, argv);
-  TInstApp* application = new TInstApp(kApplicationName, instance);
+  TInstApp application(kApplicationName, instance);
   // What the exit code stays when the script never starts: no main window (no display).
   ExitCode = NothingRanExitCode();
-  application->Run();
-  delete application;
-  delete progman;
-  CloseCancelSignal();
+  application.Run();
   return ExitCode;
 }

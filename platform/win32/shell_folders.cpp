@@ -8,18 +8,33 @@
 
 namespace sys {
 
+namespace {
+
+// The shell's allocator, which frees the lists the shell hands out (on Windows 95 it is not the
+// component model's task allocator), released on every path out.
+struct ShellAllocator {
+  IMalloc* allocator = nullptr;
+  ShellAllocator() = default;
+  ShellAllocator(const ShellAllocator&) = delete;
+  ShellAllocator& operator=(const ShellAllocator&) = delete;
+  ~ShellAllocator() {
+    if (allocator) allocator->Release();
+  }
+};
+
+}  // namespace
+
 int GetSpecialFolder(int csidl, char* path) {
   path[0] = '\0';
-  IMalloc* allocator;
-  if (FAILED(SHGetMalloc(&allocator))) return 1;
-  LPITEMIDLIST list;
-  if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list))) {
-    allocator->Release();
+  ShellAllocator shell;
+  if (FAILED(SHGetMalloc(&shell.allocator))) {
+    shell.allocator = nullptr;  // not promised on failure
     return 1;
   }
+  LPITEMIDLIST list;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list))) return 1;
   BOOL found = SHGetPathFromIDListA(list, path);
-  allocator->Free(list);
-  allocator->Release();
+  shell.allocator->Free(list);
   if (!found) {
     path[0] = '\0';
     return 1;
