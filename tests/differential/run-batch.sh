@@ -66,6 +66,14 @@ if [ "$driver_status" != 0 ]; then
   echo "run-batch.sh: the Windows driver failed (status $driver_status)" >&2
   exit 2
 fi
+# A transcript is written by every run that reached the script; none at all means the Windows
+# side could not run (no display, say), which is no divergence of tallow-run's.
+transcripts=0
+for dir in "${cases[@]}"; do [ -f "$dir/wine.log" ] && transcripts=$((transcripts + 1)); done
+if [ "$transcripts" = 0 ]; then
+  echo "run-batch.sh: tallow.exe wrote no transcript for any script (is there a display?)" >&2
+  exit 2
+fi
 for dir in "${cases[@]}"; do
   rm -rf "$dir/wine_s"
   kept="$WINEPREFIX/drive_c/r/$(basename "$dir")"
