@@ -164,31 +164,21 @@ TEST(WindowsPatternTest, NamesMatchAsFindFirstFileMatchesThem) {
   }
 }
 
-TEST(WindowsPathTest, TheLastNameLosesItsTrailingDotsAndSpaces) {
+// What GetFullPathName makes of a path, as Wine's answered for each; the host must make the same
+// texts, since the journal and the shell keep them.
+TEST(WindowsPathTest, FullPathsAreMadeAsGetFullPathNameMakesThem) {
   struct Case {
     const char* path;
     const char* full;
   } cases[] = {
-      {"C:\\dir\\a.txt.", "C:\\dir\\a.txt"}, {"C:\\dir\\a.txt . .", "C:\\dir\\a.txt"},
+      // The last name loses its trailing dots and spaces.
+      {"C:\\dir\\a.txt.", "C:\\dir\\a.txt"},
+      {"C:\\dir\\a.txt . .", "C:\\dir\\a.txt"},
       {"C:\\dir.\\a", "C:\\dir.\\a"},  // only the last name
-      {"C:\\dir\\...", "C:\\dir"},           {"C:\\dir\\ ", "C:\\dir"},
+      {"C:\\dir\\...", "C:\\dir"},
+      {"C:\\dir\\ ", "C:\\dir"},
       {"C:\\dir\\*.", "C:\\dir\\*"},
-  };
-  host::ResetPlatform();
-  for (const Case& c : cases) {
-    char full[260];
-    ASSERT_TRUE(files::FullPathName(c.path, full, sizeof full)) << c.path;
-    EXPECT_STREQ(c.full, full) << c.path;
-  }
-}
-
-// Wine's GetFullPathName answers these; the host must make the same texts, since the journal and
-// the shell keep them.
-TEST(WindowsPathTest, AGivenDriveLetterKeepsItsCaseAndAFinalSeparatorStays) {
-  struct Case {
-    const char* path;
-    const char* full;
-  } cases[] = {
+      // A drive letter given with its root keeps its case; a final separator stays.
       {"c:\\S\\SRC\\A.TXT", "c:\\S\\SRC\\A.TXT"},
       {"c:/s/fwd.exe", "c:\\s\\fwd.exe"},
       {"c:", "C:\\"},  // the drive's current directory, spelled as the system keeps it
