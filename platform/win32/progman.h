@@ -28,12 +28,11 @@ class TProgman {
   // The one object, for the callback, which the system calls without one.
   static TProgman* Instance;
 
+ private:
   DWORD InstId = 0;
   HCONV Conv = nullptr;
   HSZ ServiceName = nullptr;
   HSZ TopicName = nullptr;
   PFNCALLBACK CallBackProc = nullptr;
-
- private:
   const char* service_;
 };
