@@ -3,15 +3,12 @@
 #include <string.h>
 
 #include "journal/journal.h"
+#include "platform/ascii.h"
 #include "platform/launch.h"
 #include "platform/messages.h"
 #include "script/expansion.h"
 
 namespace {
-
-bool IsPathSeparator(char c) {
-  return c == '\\' || c == '/';
-}
 
 // What splitting the path into drive, directory, name and extension and merging the drive and
 // directory alone gives: a "X:" drive, then everything up to the last separator.

@@ -2,23 +2,17 @@
 
 #include <string.h>
 
+#include "platform/ascii.h"
+
 namespace {
 
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
 size_t SkipName(const char* path, size_t i) {
-  while (path[i] && !IsSeparator(path[i])) ++i;
+  while (path[i] && !IsPathSeparator(path[i])) ++i;
   return i;
 }
 
 size_t SkipSeparator(const char* path, size_t i) {
-  return IsSeparator(path[i]) ? i + 1 : i;
+  return IsPathSeparator(path[i]) ? i + 1 : i;
 }
 
 // "server\share\" from `i` on.
@@ -40,7 +34,7 @@ bool CopyPart(char* out, const char* begin, const char* end) {
 bool SplitPath(const char* path, PathParts* parts) {
   parts->drive[0] = parts->directory[0] = parts->name[0] = parts->extension[0] = '\0';
   const char* rest = path;
-  if (IsLetter(path[0]) && path[1] == ':') {
+  if (IsAsciiLetter(path[0]) && path[1] == ':') {
     parts->drive[0] = path[0];
     parts->drive[1] = ':';
     parts->drive[2] = '\0';
@@ -74,16 +68,16 @@ bool JoinPath(char* out, size_t size, const char* a, const char* b, const char* 
 }
 
 size_t RootLength(const char* path) {
-  if (!IsSeparator(path[0]) || !IsSeparator(path[1])) {
-    if (IsLetter(path[0]) && path[1] == ':') return SkipSeparator(path, 2);
+  if (!IsPathSeparator(path[0]) || !IsPathSeparator(path[1])) {
+    if (IsAsciiLetter(path[0]) && path[1] == ':') return SkipSeparator(path, 2);
     return SkipSeparator(path, 0);
   }
-  if ((path[2] != '?' && path[2] != '.') || !IsSeparator(path[3])) return SkipShare(path, 2);
+  if ((path[2] != '?' && path[2] != '.') || !IsPathSeparator(path[3])) return SkipShare(path, 2);
   // "\\?\" and "\\.\": a drive, a share as "UNC\server\share\", or a device.
   const char* rest = path + 4;
-  if (IsLetter(rest[0]) && rest[1] == ':') return SkipSeparator(path, 6);
+  if (IsAsciiLetter(rest[0]) && rest[1] == ':') return SkipSeparator(path, 6);
   if ((rest[0] == 'U' || rest[0] == 'u') && (rest[1] == 'N' || rest[1] == 'n') &&
-      (rest[2] == 'C' || rest[2] == 'c') && IsSeparator(rest[3]))
+      (rest[2] == 'C' || rest[2] == 'c') && IsPathSeparator(rest[3]))
     return SkipShare(path, 8);
   return SkipSeparator(path, SkipName(path, 4));
 }

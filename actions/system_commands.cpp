@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/multimedia.h"
@@ -12,25 +13,17 @@
 
 namespace {
 
-bool IsSpaceOrTab(char c) {
-  return c == ' ' || c == '\t';
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Reads an optional sign and at least one digit at `*text` (after blanks when `skipBlanks`);
 // false when there is no digit. Values beyond 32 bits are held at the limit.
 bool ReadNumber(const char** text, bool skipBlanks, int32_t* number) {
   const char* p = *text;
   if (skipBlanks)
-    while (IsSpaceOrTab(*p) || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
+    while (IsAsciiSpace(*p)) ++p;
   bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
-  if (!IsDigit(*p)) return false;
+  if (!IsAsciiDigit(*p)) return false;
   int64_t value = 0;
-  for (; IsDigit(*p); ++p)
+  for (; IsAsciiDigit(*p); ++p)
     if (value <= INT32_MAX) value = value * 10 + (*p - '0');
   if (negative) value = -value;
   if (value > INT32_MAX) value = INT32_MAX;

@@ -4,17 +4,11 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "platform/tstring.h"
 #include "script/section_runner.h"
 
 namespace check {
-namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-}  // namespace
 
 ScriptFile::ScriptFile(std::string text) : ini_(std::move(text)) {
   const std::string& all = ini_.text();
@@ -50,8 +44,8 @@ void ScriptFile::ReportIgnoredLines(Report& report,
   for (size_t i = 0; i < lineStarts_.size(); ++i) {
     size_t begin = lineStarts_[i];
     size_t end = i + 1 < lineStarts_.size() ? lineStarts_[i + 1] - 1 : all.size();
-    while (begin < end && IsBlank(all[begin])) ++begin;
-    while (end > begin && IsBlank(all[end - 1])) --end;
+    while (begin < end && IsAsciiSpace(all[begin])) ++begin;
+    while (end > begin && IsAsciiSpace(all[end - 1])) --end;
     if (begin == end) continue;
     bool skip = false;
     for (const Section* section : skipped)

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "platform/ascii.h"
 #include "platform/facts.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -28,15 +29,11 @@ void Read(const char* file, const char* section, const char* entry) {
   }
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
 // Without the blanks around it: where it starts, and its length.
 const char* Trim(const char* text, size_t* length) {
-  while (IsBlank(*text)) ++text;
+  while (IsSpaceOrTab(*text)) ++text;
   size_t size = strlen(text);
-  while (size > 0 && IsBlank(text[size - 1])) --size;
+  while (size > 0 && IsSpaceOrTab(text[size - 1])) --size;
   *length = size;
   return text;
 }

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "platform/ascii.h"
 #include "platform/tstring.h"
 
 namespace {
@@ -18,10 +19,6 @@ const RootWord kRootWords[] = {
     {"LOCAL_MACHINE", reg::kLocalMachine},
     {"USERS", reg::kUsers},
 };
-
-bool IsBlank(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 // True when the key has neither a value nor a subkey (a name too long for the buffer counts as
 // present).
@@ -81,7 +78,7 @@ int CreateRegKey(const char* path, reg::Key* key) {
 }
 
 unsigned ParseRegNumber(const char* text) {
-  while (IsBlank(*text)) ++text;
+  while (IsAsciiSpace(*text)) ++text;
   bool negative = false;
   if (*text == '+' || *text == '-') negative = *text++ == '-';
   unsigned value = 0;

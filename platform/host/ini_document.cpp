@@ -2,19 +2,16 @@
 
 #include <string.h>
 
+#include "platform/ascii.h"
 #include "platform/tstring.h"
 
 namespace host {
 namespace {
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
 // [begin, end) without blanks at either side.
 void Trim(const char* text, size_t* begin, size_t* end) {
-  while (*begin < *end && IsBlank(text[*begin])) ++*begin;
-  while (*end > *begin && IsBlank(text[*end - 1])) --*end;
+  while (*begin < *end && IsAsciiSpace(text[*begin])) ++*begin;
+  while (*end > *begin && IsAsciiSpace(text[*end - 1])) --*end;
 }
 
 // Names end at a NUL byte: the callers' buffers hold C strings.

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/host/file_replace.h"
 #include "platform/host/host_platform.h"
 #include "platform/host/owned_fd.h"
@@ -66,14 +67,10 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
 std::string Trim(const std::string& text) {
   size_t begin = 0, end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
+  while (begin < end && IsSpaceOrTab(text[begin])) ++begin;
+  while (end > begin && IsSpaceOrTab(text[end - 1])) --end;
   return text.substr(begin, end - begin);
 }
 
@@ -141,14 +138,14 @@ bool ParseQuoted(const std::string& line, size_t* at, std::string* text) {
 bool ParseHexBytes(const std::string& text, std::vector<uint8_t>* data) {
   size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && IsSpaceOrTab(text[i])) ++i;
     if (i == text.size()) break;
     int high = HexDigit(text[i]);
     int low = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
     if (high < 0 || low < 0) return false;
     data->push_back(static_cast<uint8_t>(high * 16 + low));
     i += 2;
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && IsSpaceOrTab(text[i])) ++i;
     if (i < text.size() && text[i] != ',') return false;
     ++i;
   }
@@ -206,7 +203,7 @@ bool ParseValue(const std::vector<std::string>& lines, size_t* index, ValueLine*
     return false;
   }
   if (value->name.size() > kMaxValueName) return false;
-  while (at < line.size() && IsBlank(line[at])) ++at;
+  while (at < line.size() && IsSpaceOrTab(line[at])) ++at;
   if (at >= line.size() || line[at] != '=') return false;
   std::string data = Trim(line.substr(at + 1));
   if (StartsWithNoCase(data.c_str(), "hex", 3)) {

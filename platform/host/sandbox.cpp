@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/host/file_store.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/host_platform.h"
@@ -43,14 +44,6 @@ Sandbox& State() {
   return sandbox;
 }
 
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
-bool IsDriveLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 const std::string* DriveDirectory(char letter) {
   auto found = State().drives.find(letter);
   return found == State().drives.end() ? nullptr : &found->second;
@@ -62,12 +55,12 @@ void AppendNames(const char* rest, FullPath* full) {
   const char* p = rest;
   bool endsInName = false;
   while (*p) {
-    if (IsSeparator(*p)) {
+    if (IsPathSeparator(*p)) {
       ++p;
       continue;
     }
     const char* end = p;
-    while (*end && !IsSeparator(*end)) ++end;
+    while (*end && !IsPathSeparator(*end)) ++end;
     size_t length = static_cast<size_t>(end - p);
     endsInName = false;
     if (length == 2 && p[0] == '.' && p[1] == '.') {
@@ -78,7 +71,7 @@ void AppendNames(const char* rest, FullPath* full) {
     }
     p = end;
   }
-  full->directoryOnly = p != rest && IsSeparator(p[-1]);
+  full->directoryOnly = p != rest && IsPathSeparator(p[-1]);
   full->endsInDot = false;
   if (!endsInName || full->directoryOnly) return;
   std::string& last = full->names.back();
@@ -134,13 +127,13 @@ bool MakeFullPath(const char* windowsPath, FullPath* full) {
   if (!windowsPath || !*windowsPath || strlen(windowsPath) >= kMaxPath) return false;
   const FullPath& current = State().current;
   const char* rest = windowsPath;
-  if (IsSeparator(windowsPath[0]) && IsSeparator(windowsPath[1])) return false;
-  if (IsDriveLetter(windowsPath[0]) && windowsPath[1] == ':') {
+  if (IsPathSeparator(windowsPath[0]) && IsPathSeparator(windowsPath[1])) return false;
+  if (IsAsciiLetter(windowsPath[0]) && windowsPath[1] == ':') {
     char letter = AsciiUpper(windowsPath[0]);
     rest = windowsPath + 2;
-    *full = letter == current.drive && !IsSeparator(*rest) ? current : DriveRoot(letter);
+    *full = letter == current.drive && !IsPathSeparator(*rest) ? current : DriveRoot(letter);
   } else {
-    *full = IsSeparator(*rest) ? DriveRoot(current.drive) : current;
+    *full = IsPathSeparator(*rest) ? DriveRoot(current.drive) : current;
   }
   AppendNames(rest, full);
   return full->TextLength() < kMaxPath;
