@@ -10,13 +10,15 @@
 
 namespace reg {
 
-using Key = uintptr_t;
+// An open key (an HKEY on Windows): a type of its own, so that a number, a count or another
+// handle cannot be passed for one. kNone is no key.
+enum class Key : uintptr_t { kNone = 0 };
 
 // The predefined root keys, with the values Windows gives their handles.
-constexpr Key kClassesRoot = 0x80000000u;
-constexpr Key kCurrentUser = 0x80000001u;
-constexpr Key kLocalMachine = 0x80000002u;
-constexpr Key kUsers = 0x80000003u;
+constexpr Key kClassesRoot = static_cast<Key>(0x80000000u);
+constexpr Key kCurrentUser = static_cast<Key>(0x80000001u);
+constexpr Key kLocalMachine = static_cast<Key>(0x80000002u);
+constexpr Key kUsers = static_cast<Key>(0x80000003u);
 
 // Value types.
 constexpr uint32_t kTypeNone = 0;
@@ -52,7 +54,7 @@ long EnumValue(Key key, uint32_t index, char* name, uint32_t nameSize);
 
 // An open key, closed when its owner goes out of scope.
 struct KeyCloser {
-  static constexpr Key kNull = 0;
+  static constexpr Key kNull = Key::kNone;
   static void Close(Key key) { CloseKey(key); }
 };
 using OwnedKey = TOwned<Key, KeyCloser>;

@@ -28,12 +28,12 @@ namespace {
 constexpr long kInvalidHandle = 6;  // ERROR_INVALID_HANDLE
 constexpr long kBadPathname = 161;  // ERROR_BAD_PATHNAME
 constexpr long kKeyDeleted = 1018;  // ERROR_KEY_DELETED
-constexpr reg::Key kFirstHandle = 0x1000;
-constexpr reg::Key kHandleStep = 4;
+constexpr uintptr_t kFirstHandle = 0x1000;
+constexpr uintptr_t kHandleStep = 4;
 
 struct HandleTable {
   std::map<reg::Key, std::shared_ptr<RegistryKey>> open;
-  reg::Key next = kFirstHandle;
+  uintptr_t next = kFirstHandle;
 };
 
 HandleTable& Handles() {
@@ -131,7 +131,7 @@ bool IsReadOnly(const RegistryKey& key) {
 
 reg::Key NewHandle(RegistryKey* key) {
   HandleTable& table = Handles();
-  reg::Key handle = table.next;
+  reg::Key handle = static_cast<reg::Key>(table.next);
   table.next += kHandleStep;
   table.open.emplace(handle, key->shared_from_this());
   return handle;
@@ -140,7 +140,7 @@ reg::Key NewHandle(RegistryKey* key) {
 // Opens (or with `create`, creates) the key `subkey` below `key`.
 long OpenOrCreate(reg::Key key, const char* subkey, reg::Key* out, bool create) {
   if (!out) return reg::kInvalidParameter;
-  *out = 0;
+  *out = reg::Key::kNone;
   std::shared_ptr<RegistryKey> base;
   long status = Resolve(key, &base);
   if (status != reg::kSuccess) return status;

@@ -7,22 +7,24 @@
 namespace reg {
 namespace {
 
-constexpr Key kFirstRoot = 0x80000000u;
-constexpr Key kLastRoot = 0x800000FFu;
+constexpr uintptr_t kFirstRoot = 0x80000000u;
+constexpr uintptr_t kLastRoot = 0x800000FFu;
 
 HKEY ToHkey(Key key) {
-  if (key >= kFirstRoot && key <= kLastRoot) {
-    return reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(key)));
+  uintptr_t value = static_cast<uintptr_t>(key);
+  if (value >= kFirstRoot && value <= kLastRoot) {
+    return reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(value)));
   }
-  return reinterpret_cast<HKEY>(key);
+  return reinterpret_cast<HKEY>(value);
 }
 
 // A root handed back for an empty subkey comes back sign-extended on 64-bit Windows.
 Key FromHkey(HKEY handle) {
-  Key value = reinterpret_cast<Key>(handle);
-  Key low = value & 0xFFFFFFFFu;
-  if (low >= kFirstRoot && low <= kLastRoot && handle == ToHkey(low)) return low;
-  return value;
+  uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+  uintptr_t low = value & 0xFFFFFFFFu;
+  if (low >= kFirstRoot && low <= kLastRoot && handle == ToHkey(static_cast<Key>(low)))
+    return static_cast<Key>(low);
+  return static_cast<Key>(value);
 }
 
 }  // namespace
@@ -30,7 +32,7 @@ Key FromHkey(HKEY handle) {
 long OpenKey(Key key, const char* subkey, Key* out) {
   HKEY handle = nullptr;
   long result = RegOpenKeyExA(ToHkey(key), subkey, 0, KEY_ALL_ACCESS, &handle);
-  *out = result == ERROR_SUCCESS ? FromHkey(handle) : 0;
+  *out = result == ERROR_SUCCESS ? FromHkey(handle) : Key::kNone;
   return result;
 }
 
@@ -38,7 +40,7 @@ long CreateKey(Key key, const char* subkey, Key* out) {
   HKEY handle = nullptr;
   long result = RegCreateKeyExA(ToHkey(key), subkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                 KEY_ALL_ACCESS, nullptr, &handle, nullptr);
-  *out = result == ERROR_SUCCESS ? FromHkey(handle) : 0;
+  *out = result == ERROR_SUCCESS ? FromHkey(handle) : Key::kNone;
   return result;
 }
 

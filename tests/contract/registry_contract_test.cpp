@@ -48,13 +48,13 @@ class RegistryContract : public ::testing::Test {
   }
 
   reg::Key Create(reg::Key parent, const std::string& path) {
-    reg::Key key = 0;
+    reg::Key key = reg::Key::kNone;
     EXPECT_EQ(reg::kSuccess, reg::CreateKey(parent, path.c_str(), &key)) << path;
-    if (key) opened_.push_back(key);
+    if (key != reg::Key::kNone) opened_.push_back(key);
     return key;
   }
   long Open(reg::Key parent, const std::string& path, reg::Key* key) {
-    *key = 12345;
+    *key = static_cast<reg::Key>(12345);
     long status = reg::OpenKey(parent, path.c_str(), key);
     if (status == reg::kSuccess) opened_.push_back(*key);
     return status;
@@ -92,7 +92,7 @@ class RegistryContract : public ::testing::Test {
   }
 
   std::string path_;
-  reg::Key base_ = 0;
+  reg::Key base_ = reg::Key::kNone;
   std::vector<reg::Key> opened_;
 };
 
@@ -138,7 +138,7 @@ TEST_F(RegistryContract, PathsWithEmptyNamesAndMissingKeys) {
     reg::Key key;
     EXPECT_EQ(c.expected, Open(base_, c.path, &key)) << c.path;
     if (c.expected != reg::kSuccess) {
-      EXPECT_EQ(0u, key) << c.path;
+      EXPECT_EQ(reg::Key::kNone, key) << c.path;
     }
   }
   EXPECT_EQ(std::vector<std::string>{"A"}, Subkeys(base_)) << "a failed open created something";
@@ -160,7 +160,7 @@ TEST_F(RegistryContract, KeyNamesHoldAnyCharacterButBackslash) {
   };
   for (const std::string& name : names) {
     reg::Key key = Create(base_, name);
-    ASSERT_NE(0u, key) << name;
+    ASSERT_NE(reg::Key::kNone, key) << name;
     ASSERT_EQ(reg::kSuccess, SetText(key, name.c_str(), "v"));
     EXPECT_EQ(std::vector<std::string>{name}, Subkeys(base_));
     EXPECT_EQ(std::vector<std::string>{name}, Values(key));
@@ -175,7 +175,7 @@ TEST_F(RegistryContract, OverlongNamesAreRefused) {
   const std::string tooLong(kLongestKeyName + 1, 'k');
   reg::Key key;
   EXPECT_EQ(reg::kInvalidParameter, reg::CreateKey(base_, tooLong.c_str(), &key));
-  EXPECT_EQ(0u, key);
+  EXPECT_EQ(reg::Key::kNone, key);
   EXPECT_EQ(reg::kInvalidParameter, reg::OpenKey(base_, tooLong.c_str(), &key));
   EXPECT_EQ(reg::kInvalidParameter, reg::DeleteKey(base_, tooLong.c_str()));
   EXPECT_NE(reg::kSuccess, reg::CreateKey(base_, std::string(400, 'k').c_str(), &key));
@@ -225,9 +225,9 @@ TEST_F(RegistryContract, EmptySubkeyOpensTheKeyItselfAndRootsCloseHarmlessly) {
   reg::Key out;
   for (reg::Key bogus : {reg::Key{0}, reg::Key{12345}, reg::Key{0x80000004u}}) {
     char name[16];
-    EXPECT_EQ(kInvalidHandle, reg::OpenKey(bogus, "x", &out)) << bogus;
-    EXPECT_EQ(0u, out);
-    EXPECT_EQ(kInvalidHandle, reg::EnumKey(bogus, 0, name, sizeof name)) << bogus;
+    EXPECT_EQ(kInvalidHandle, reg::OpenKey(bogus, "x", &out)) << static_cast<uintptr_t>(bogus);
+    EXPECT_EQ(reg::Key::kNone, out);
+    EXPECT_EQ(kInvalidHandle, reg::EnumKey(bogus, 0, name, sizeof name)) << static_cast<uintptr_t>(bogus);
   }
 }
 

@@ -47,7 +47,7 @@ void DumpKey(reg::Key key, const std::string& path, std::string* out) {
 
 std::string DumpRegistry() {
   std::string out;
-  for (reg::Key root : kRoots) DumpKey(root, std::to_string(root), &out);
+  for (reg::Key root : kRoots) DumpKey(root, std::to_string(static_cast<uintptr_t>(root)), &out);
   return out;
 }
 

@@ -18,13 +18,13 @@ TEST(RegistryRoots, RootWordsAreMatchedWithCaseOverTheirLength) {
       {"CURRENT_USER", 0, reg::kCurrentUser, ""},
       {"LOCAL_MACHINEX\\Software", 0, reg::kLocalMachine, "Software"},
       {"USERS\\.DEFAULT\\Software", 0, reg::kUsers, ".DEFAULT\\Software"},
-      {"current_user\\Software", 1, 0, nullptr},
-      {"HKEY_CURRENT_USER\\Software", 1, 0, nullptr},
-      {"", 1, 0, nullptr},
-      {"USER\\S", 1, 0, nullptr},
+      {"current_user\\Software", 1, reg::Key::kNone, nullptr},
+      {"HKEY_CURRENT_USER\\Software", 1, reg::Key::kNone, nullptr},
+      {"", 1, reg::Key::kNone, nullptr},
+      {"USER\\S", 1, reg::Key::kNone, nullptr},
   };
   for (const auto& c : cases) {
-    reg::Key root = 0;
+    reg::Key root = reg::Key::kNone;
     const char* subkey = nullptr;
     EXPECT_EQ(ParseRegRoot(c.path, &root, &subkey), c.status) << c.path;
     if (c.status == 0) {

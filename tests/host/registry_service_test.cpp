@@ -23,13 +23,13 @@ class RegistryServiceTest : public ::testing::Test {
   }
 
   reg::Key Create(reg::Key root, const char* path) {
-    reg::Key key = 0;
+    reg::Key key = reg::Key::kNone;
     EXPECT_EQ(reg::kSuccess, reg::CreateKey(root, path, &key)) << path;
     opened_.push_back(key);
     return key;
   }
   long Open(reg::Key root, const char* path, reg::Key* key) {
-    *key = 12345;
+    *key = static_cast<reg::Key>(12345);
     long status = reg::OpenKey(root, path, key);
     if (status == reg::kSuccess) opened_.push_back(*key);
     return status;
@@ -127,7 +127,7 @@ TEST_F(RegistryServiceTest, KeysGoAtMost512LevelsDeep) {
       {reg::kUsers, 510},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.root);
+    SCOPED_TRACE(static_cast<uintptr_t>(c.root));
     // Made 30 levels per call, the deepest key first, then one more level below it.
     reg::Key key = c.root;
     for (size_t level = 0; level < c.deepest; level += 30) {
@@ -135,9 +135,9 @@ TEST_F(RegistryServiceTest, KeysGoAtMost512LevelsDeep) {
       for (size_t more = 1; more < std::min<size_t>(30, c.deepest - level); ++more) path += "\\k";
       key = Create(key, path.c_str());
     }
-    reg::Key below = 1;
+    reg::Key below = static_cast<reg::Key>(1);
     EXPECT_EQ(reg::kInvalidParameter, reg::CreateKey(key, "one more", &below));
-    EXPECT_EQ(0u, below);
+    EXPECT_EQ(reg::Key::kNone, below);
     EXPECT_TRUE(Subkeys(key).empty());
     // A path that would pass the limit further down creates nothing on the way.
     reg::Key shallow = Create(c.root, "shallow");
