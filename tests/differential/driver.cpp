@@ -153,9 +153,17 @@ std::string RunCase(const std::string& caseDir, const std::string& name) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA("C:\\tallow\\tallow.exe", commandLine, nullptr, nullptr, FALSE, 0, nullptr,
-                      "C:\\", &startup, &process))
-    return "not started";
+  // Wine under load now and then fails to start a process (one in some 700 runs); that is no
+  // outcome of the script's, so the start is tried again before the case is given up.
+  bool started = false;
+  DWORD startError = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt) Sleep(1000);
+    started = CreateProcessA("C:\\tallow\\tallow.exe", commandLine, nullptr, nullptr, FALSE, 0,
+                             nullptr, "C:\\", &startup, &process);
+    if (!started) startError = GetLastError();
+  }
+  if (!started) return "not started (error " + std::to_string(startError) + ")";
   std::string exit;
   if (WaitPumping(process.hProcess, kRunTimeoutMs)) {
     DWORD code = 0;
