@@ -26,7 +26,8 @@ endfunction()
 # the base relocations) on such links without the C runtime's start-up files, depending on which
 # runtime objects the link happens to pull in.
 # One translation unit asks two things of the sources: names at namespace scope that a file keeps
-# to itself (anonymous namespace) are unique among all of them, and the files under win32/, which
+# to itself (anonymous namespace) are unique among all of them (scripts/check-private-names, run
+# by the test command, holds them to it), and the files under win32/, which
 # include <windows.h>, come after the others, so that no engine file sees its macros.
 # tallow_library_sources(<library> <var>): the sources, as absolute paths, of <library> and of
 # every library of this project it links, directly or through others.
