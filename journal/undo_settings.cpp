@@ -87,9 +87,7 @@ void UndoRegistryKey(const Record& record, const UndoContext&) {
       reg::OpenKey(root, subkey, &key) != reg::kSuccess) {
     return;  // already gone
   }
-  char name[kRegNameSize];
-  bool empty = reg::EnumValue(key, 0, name, kRegNameSize) == reg::kNoMoreItems &&
-               reg::EnumKey(key, 0, name, kRegNameSize) == reg::kNoMoreItems;
+  bool empty = IsEmptyKey(key);
   reg::CloseKey(key);
   const char* why = "holds what the install did not write";
   if (empty) {

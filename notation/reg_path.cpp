@@ -20,15 +20,13 @@ const RootWord kRootWords[] = {
     {"USERS", reg::kUsers},
 };
 
-// True when the key has neither a value nor a subkey (a name too long for the buffer counts as
-// present).
+}  // namespace
+
 bool IsEmptyKey(reg::Key key) {
   char name[kRegNameSize];
   return reg::EnumValue(key, 0, name, kRegNameSize) == reg::kNoMoreItems &&
          reg::EnumKey(key, 0, name, kRegNameSize) == reg::kNoMoreItems;
 }
-
-}  // namespace
 
 bool SplitValuePath(const char* valuePath, TString* keyPath, const char** valueName) {
   const char* last = strrchr(valuePath, '\\');

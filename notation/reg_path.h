@@ -45,6 +45,9 @@ int SetRegValue(const char* valuePath, const char* text, BeforeValueWrite before
 // Reads a value as text: a DWORD as "#" and its signed decimal, other types as stored. The
 // text always ends inside the buffer; data that leaves no room for its terminator fails.
 int QueryRegValue(const char* valuePath, char* buffer, size_t size);
+// True when the key has neither a value nor a subkey (a name too long for the buffer counts as
+// present).
+bool IsEmptyKey(reg::Key key);
 // Deletes the key with everything below it, then the ancestors this leaves empty. A root is
 // never deleted.
 int DeleteRegKey(const char* path);

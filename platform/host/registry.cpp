@@ -267,31 +267,36 @@ long DeleteKey(Key key, const char* subkey) {
   return kSuccess;
 }
 
+namespace {
+
+// The name at `index` of one of the key's two lists (`nameAt` gives it, or null past the end).
 // Callers that ignore the result read the name anyway: a failed call leaves it empty.
-long EnumKey(Key key, uint32_t index, char* name, uint32_t nameSize) {
+template <class NameAt>
+long EnumName(Key key, uint32_t index, char* name, uint32_t nameSize, NameAt nameAt) {
   if (!name) return kInvalidParameter;
   if (nameSize) name[0] = '\0';
   std::shared_ptr<host::RegistryKey> node;
   long status = host::Resolve(key, &node);
   if (status != kSuccess) return status;
-  if (index >= node->subkeys.size()) return kNoMoreItems;
-  const std::string& found = node->subkeys[index]->name;
-  if (found.size() + 1 > nameSize) return kMoreData;
-  memcpy(name, found.c_str(), found.size() + 1);
+  const std::string* found = nameAt(*node, index);
+  if (!found) return kNoMoreItems;
+  if (found->size() + 1 > nameSize) return kMoreData;
+  memcpy(name, found->c_str(), found->size() + 1);
   return kSuccess;
 }
 
+}  // namespace
+
+long EnumKey(Key key, uint32_t index, char* name, uint32_t nameSize) {
+  return EnumName(key, index, name, nameSize, [](const host::RegistryKey& node, uint32_t i) {
+    return i < node.subkeys.size() ? &node.subkeys[i]->name : nullptr;
+  });
+}
+
 long EnumValue(Key key, uint32_t index, char* name, uint32_t nameSize) {
-  if (!name) return kInvalidParameter;
-  if (nameSize) name[0] = '\0';
-  std::shared_ptr<host::RegistryKey> node;
-  long status = host::Resolve(key, &node);
-  if (status != kSuccess) return status;
-  if (index >= node->values.size()) return kNoMoreItems;
-  const std::string& found = node->values[index].name;
-  if (found.size() + 1 > nameSize) return kMoreData;
-  memcpy(name, found.c_str(), found.size() + 1);
-  return kSuccess;
+  return EnumName(key, index, name, nameSize, [](const host::RegistryKey& node, uint32_t i) {
+    return i < node.values.size() ? &node.values[i].name : nullptr;
+  });
 }
 
 }  // namespace reg
