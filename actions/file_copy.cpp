@@ -11,7 +11,6 @@
 #include "platform/messages.h"
 #include "platform/progress.h"
 #include "platform/tstring.h"
-#include "script/expansion.h"
 
 namespace {
 
@@ -308,19 +307,13 @@ bool NamesWholeDrive(const char* pattern) {
 }
 
 int CommandCopyFiles(const char* sourcePattern, const char* destination, WindowHandle page) {
-  TString source(sourcePattern);
-  if (ExpandFull(source) != 0) return 1;
-  TString directory(destination);
-  if (ExpandFull(directory) != 0) return 1;
-  return CopyFiles(source.c_str(), directory.c_str(), page);
+  return CopyFiles(sourcePattern, destination, page);
 }
 
 int CommandFileDelete(const char* pattern) {
-  TString expanded(pattern);
-  // Neither a failed expansion nor anything that stays stops the section.
-  if (ExpandFull(expanded) != 0) return 0;
+  // Nothing that stays stops the section (nor does a failed expansion: the row says so).
   // An empty variable must not turn "%APP%\*.*" into the whole drive.
-  if (NamesWholeDrive(expanded.c_str())) return 0;
-  DeleteTree(expanded.c_str());
+  if (NamesWholeDrive(pattern)) return 0;
+  DeleteTree(pattern);
   return 0;
 }

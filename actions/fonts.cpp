@@ -6,25 +6,22 @@
 #include "platform/fonts.h"
 #include "platform/registry.h"
 #include "platform/tstring.h"
-#include "script/expansion.h"
 #include "script/script_state.h"
 
 int CommandAddFont(const char* displayName, const char* file) {
-  TString expanded(file);
-  if (ExpandFull(expanded) != 0) return 1;
   if (journal::Active()) {
-    const char* fields[] = {expanded.c_str()};
+    const char* fields[] = {file};
     if (!journal::Append("font", fields, 1)) return 1;
   }
-  if (fonts::Add(expanded.c_str()) == 0) return 0;
+  if (fonts::Add(file) == 0) return 0;
   TString valuePath("LOCAL_MACHINE\\");
   valuePath.append(FontsKey);
   valuePath.append('\\');
   valuePath.append(displayName);
   // The data is the file exactly as expanded: a leading "#" is doubled, so that the number
   // notation writes it as text instead of turning it into a number.
-  TString data(expanded.c_str()[0] == '#' ? "#" : "");
-  data.append(expanded);
+  TString data(file[0] == '#' ? "#" : "");
+  data.append(file);
   // A font that is loaded but not recorded is still announced.
   SetRegValue(valuePath.c_str(), data.c_str(), journal::RecordValueWrite);
   fonts::BroadcastChange();

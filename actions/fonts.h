@@ -8,8 +8,8 @@
 constexpr size_t kFontFileSize = 260;
 
 // "$": `displayName` is the key after "$" (not expanded), the name of the font's value in the
-// font list; `file` is the value, expanded with ExpandFull. 1 when the expansion fails; 0
-// otherwise, whether or not the file was a font and its value could be written.
+// font list; `file` is the value, expanded (the table's row). 1 when the journal cannot note it;
+// 0 otherwise, whether or not the file was a font and its value could be written.
 int CommandAddFont(const char* displayName, const char* file);
 
 // "fontdel": `displayName` is the value, not expanded. 1 when the font list cannot be opened

@@ -3,7 +3,6 @@
 #include "actions/file_copy.h"
 #include "journal/journal.h"
 #include "platform/tstring.h"
-#include "script/expansion.h"
 #include "script/transcript.h"
 
 namespace {
@@ -13,13 +12,11 @@ constexpr int kFileMode = 1;
 
 }  // namespace
 
-int CommandJournal(const char* value) {
-  TString path(value);
-  if (ExpandFull(path) != 0) return 1;
-  if (journal::IsOpenAt(path.c_str())) return 0;
-  if (!journal::Begin(path.c_str())) return 1;
+int CommandJournal(const char* path) {
+  if (journal::IsOpenAt(path)) return 0;
+  if (!journal::Begin(path)) return 1;
   // The directories made for the journal are its first records, written with the file.
-  if (MakePath(path.c_str(), kFileMode) != 0 || !journal::Open()) {
+  if (MakePath(path, kFileMode) != 0 || !journal::Open()) {
     journal::Abandon();
     TranscriptNote("the journal file could not be made, or the file there is not a journal");
     return 1;

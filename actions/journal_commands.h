@@ -2,7 +2,7 @@
 // "rollback" (take a failed run back at its end). The journal itself is journal/journal.h.
 #pragma once
 
-// `value` names the uninstall script (ExpandFull). 1 when it does not expand, when the run
-// already journals to another file, or when the file cannot be made or is not a journal.
-int CommandJournal(const char* value);
+// `path` names the uninstall script, expanded (the table's row). 1 when the run already
+// journals to another file, or when the file cannot be made or is not a journal.
+int CommandJournal(const char* path);
 int CommandRollback();

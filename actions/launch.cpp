@@ -6,7 +6,6 @@
 #include "platform/ascii.h"
 #include "platform/launch.h"
 #include "platform/messages.h"
-#include "script/expansion.h"
 
 namespace {
 
@@ -61,15 +60,13 @@ void SplitCommandLine(const char* commandLine, CommandLineParts* parts) {
 }
 
 int LaunchProgram(WindowHandle owner, const char* commandLine, int wait) {
-  TString expanded(commandLine);
-  if (ExpandFull(expanded) != 0) return 1;
   // Noted in the journal, never taken back: what the program does is its own.
   if (journal::Active()) {
-    const char* fields[] = {wait ? "run" : "start", expanded.c_str()};
+    const char* fields[] = {wait ? "run" : "start", commandLine};
     if (!journal::Append("launch", fields, 2)) return 1;
   }
   CommandLineParts parts;
-  SplitCommandLine(expanded.c_str(), &parts);
+  SplitCommandLine(commandLine, &parts);
   shell::OwnedProcess process;
   if (!shell::Execute(owner, parts.file.c_str(), parts.parameters.c_str(), parts.directory,
                       process.Out()))

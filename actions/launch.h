@@ -27,8 +27,8 @@ struct CommandLineParts {
 // Splits an expanded command line. Pure: no expansion, no platform call.
 void SplitCommandLine(const char* commandLine, CommandLineParts* parts);
 
-// Expands the command line (ExpandFull), starts it through the shell and, when `wait` is
+// Starts the command line, expanded by the caller, through the shell and, when `wait` is
 // non-zero, waits until the program ends while keeping the message queue drained. 1 when the
-// expansion fails (nothing is started); 0 otherwise, whether or not anything started and
+// journal cannot note it (nothing is started); 0 otherwise, whether or not anything started and
 // whatever the program's exit code.
 int LaunchProgram(WindowHandle owner, const char* commandLine, int wait);

@@ -87,22 +87,21 @@ IconLocation SplitIconLocation(const char* text) {
   return IconLocation{text, static_cast<size_t>(comma - text), ParseIndex(comma + 1)};
 }
 
-int CommandShortcut(const char* target, const char* shortcutFile) {
+int CommandShortcut(const char* target, const char* file) {
   TString path(target);
-  if (ExpandFull(path) != 0) return 1;
-  TString file(shortcutFile);
-  if (ExpandFull(file) != 0) return 1;
-  if (!FitsPathBuffer(path) || !shell::ShortcutPathFits(file.c_str())) return 1;
-  if (MakePath(file.c_str(), kPathNamesFile) != 0) return 1;
+  if (!FitsPathBuffer(path) || !shell::ShortcutPathFits(file)) return 1;
+  if (MakePath(file, kPathNamesFile) != 0) return 1;
   // Declared first, so that the shell link is released before the component model goes.
   shell::ComponentModelScope componentModel;
   if (!componentModel.Initialized()) return 1;
   shell::OwnedShellLink link(shell::CreateShellLink());
   if (!link) return 0;
   shell::SetLinkPath(link.Get(), path.c_str());
-  return SaveLink(link.Get(), file.c_str());
+  return SaveLink(link.Get(), file);
 }
 
+// The section's entries are expanded here, each by its own rule: a row's expansion covers only
+// the name of the section.
 int CommandLink(const char* section) {
   TString source;
   if (ReadLinkEntry(section, "source", &source) != Entry::kPresent) return 1;

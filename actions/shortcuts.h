@@ -21,11 +21,10 @@ struct IconLocation {
 };
 IconLocation SplitIconLocation(const char* text);
 
-// "&": `target` is the key after "&", `shortcutFile` the value; both are expanded with
-// ExpandFull. 1 when an expansion fails, a path does not fit, the directories of the shortcut
-// cannot be made, or the component model was not freshly initialised; 0 otherwise, also when no
-// shortcut could be made.
-int CommandShortcut(const char* target, const char* shortcutFile);
+// "&": `target` is the key after "&", `file` the value, both expanded (the table's row). 1 when
+// a path does not fit, the directories of the shortcut cannot be made, or the component model
+// was not freshly initialised; 0 otherwise, also when no shortcut could be made.
+int CommandShortcut(const char* target, const char* file);
 
 // "link": `section` names the section of the script that describes the shortcut. 1 when
 // "source" or "dest" is missing, fails to expand or does not fit, when the directories cannot be

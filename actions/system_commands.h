@@ -1,5 +1,5 @@
 // Waits, multimedia and system commands: "waitfor", "waitto", "mci", "reboot", "restart",
-// "shutdown", "sendcommand" and "title".
+// "shutdown", "sendcommand" and "title". Each value arrives expanded as its table row says.
 #pragma once
 
 #include <stdint.h>
@@ -10,10 +10,6 @@
 constexpr uint32_t kWaitSliceMs = 100;
 // "sendcommand" posts the identifier plus this: a high word of 1, an accelerator's code.
 constexpr uint32_t kAcceleratorNotification = 65536;
-
-// A decimal number as atol reads it: leading blanks, an optional sign, digits up to the first
-// other character; 0 without digits. Held within 32 bits instead of overflowing.
-int32_t ReadDecimal(const char* text);
 
 int CommandWaitFor(const char* value);
 int CommandWaitTo(const char* value);

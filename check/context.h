@@ -10,20 +10,24 @@
 
 #include "check/checker.h"
 #include "check/script_file.h"
+#include "dispatch/command_table.h"
 
 namespace check {
 
-// The ways a section is read; one section may be read in several.
-enum Role : unsigned {
-  kProcedureRole = 1,  // run entry by entry as commands
-  kCasesRole = 2,      // the case list of a switch
-  kRegistryRole = 4,
-  kIniRole = 8,
-  kVersionRole = 16,
-  kLinkRole = 32,
-  kDialogRole = 64,
-  kRecordsRole = 128,  // journal records, read line by line by "undo"
-};
+// The ways a section is read, one bit each: the command table's section column names them (an
+// error procedure is a procedure, run later). One section may be read in several.
+constexpr unsigned RoleOf(SectionUse use) {
+  return 1u << static_cast<unsigned>(use == SectionUse::kErrorProcedure ? SectionUse::kProcedure
+                                                                        : use);
+}
+constexpr unsigned kProcedureRole = RoleOf(SectionUse::kProcedure);  // entry by entry as commands
+constexpr unsigned kCasesRole = RoleOf(SectionUse::kCaseList);
+constexpr unsigned kRegistryRole = RoleOf(SectionUse::kRegistrySection);
+constexpr unsigned kIniRole = RoleOf(SectionUse::kIniSection);
+constexpr unsigned kVersionRole = RoleOf(SectionUse::kVersionSection);
+constexpr unsigned kLinkRole = RoleOf(SectionUse::kLinkSection);
+constexpr unsigned kDialogRole = RoleOf(SectionUse::kDialogSection);
+constexpr unsigned kRecordsRole = RoleOf(SectionUse::kJournalRecords);  // read line by line
 
 // Roles whose sections the section runner walks (their key list and value buffers apply).
 constexpr unsigned kWalkedRoles =

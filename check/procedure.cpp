@@ -1,12 +1,12 @@
 // Procedures and the case lists of switches: each entry as the dispatcher carries it out.
-#include <stdlib.h>
-
 #include "app/builtins.h"
 #include "check/journal_use.h"
 #include "check/nearest.h"
 #include "check/sections.h"
 #include "check/text_checks.h"
 #include "dispatch/command_table.h"
+#include "script/command_arguments.h"
+#include "script/control_flow.h"
 #include "script/expansion.h"
 #include "script/section_runner.h"
 
@@ -35,9 +35,10 @@ void CheckProfileTarget(Context& context, const std::string& target, const TextS
             ", so the command fails");
     return;
   }
-  if (!parts.file.empty()) CheckText(context, parts.file.c_str(), Expansion::kFull, site);
-  CheckText(context, parts.section.c_str(), Expansion::kRefs, site);
-  CheckText(context, parts.entry.c_str(), Expansion::kRefs, site);
+  const ProfileTargetRules& rules = kProfileTargetParts;
+  if (!parts.file.empty()) CheckText(context, parts.file.c_str(), rules.file, site);
+  CheckText(context, parts.section.c_str(), rules.section, site);
+  CheckText(context, parts.entry.c_str(), rules.entry, site);
 }
 
 void CheckAssignment(Context& context, const std::string& name, const std::string& value,
@@ -53,10 +54,11 @@ void CheckAssignment(Context& context, const std::string& name, const std::strin
                                               " only in letter case: it is another variable");
     }
   }
-  size_t close = value.find(']');
-  if (!value.empty() && value[0] == '[' && close != std::string::npos) {
+  if (const char* end = AssignedQueryEnd(value.c_str())) {
     // A multimedia query: its text is expanded now, its answer and the rest are stored.
-    CheckText(context, value.substr(1, close - 1), Expansion::kRefs, site);
+    size_t close = static_cast<size_t>(end - value.c_str());
+    CheckText(context, value.substr(1, close - 1), kAssignedParts.query, site);
+    static_assert(kAssignedParts.rest == Expansion::kStored, "the rest is checked as stored");
     CheckStoredText(context, value.substr(close + 1), site);
     context.AssignVariable(name, nullptr);
     return;
@@ -67,15 +69,9 @@ void CheckAssignment(Context& context, const std::string& name, const std::strin
 
 void CheckWaitTo(Context& context, const std::string& value, const TextSite& site) {
   if (!IsStatic(value)) return;
-  // As "%d:%d" reads: blanks and a sign before each number, the colon right after the hour.
-  const char* text = value.c_str();
-  char* end;
-  long hour = strtol(text, &end, 10);
-  bool read = end != text && *end == ':';
-  const char* minuteText = read ? end + 1 : end;
-  long minute = strtol(minuteText, &end, 10);
-  read = read && end != minuteText;
-  if (!read || hour < 0 || hour > 23 || minute < 0 || minute > 59) {
+  int32_t hour = 0;
+  int32_t minute = 0;
+  if (!ReadTimeOfDay(value.c_str(), &hour, &minute)) {
     context.report.Warning(site.line, site.what + " is " + Quote(value) +
                                           ", no time of day from 0:00 to 23:59: the command "
                                           "returns at once");
@@ -100,34 +96,22 @@ void CheckShortNameMatch(Context& context, const std::string& pattern, const Tex
                                         Quote(extension) + " (through short names)");
 }
 
-// The section a command's value names, by the table's section column: a new command that names
-// a section needs no code here.
+// The section a command's value names and whether the name is expanded, by the table's section
+// and value columns: a new command that names a section needs no code here.
 void NameValueSection(Context& context, const CommandRow& row, const Entry& entry,
                       const std::string& operand, const std::string& value, int line) {
-  switch (row.section) {
-    case SectionUse::kNone:
-      return;
-    case SectionUse::kProcedure:
-    case SectionUse::kErrorProcedure:
-      return context.NameSection(value, kProcedureRole, true, line, Who(entry), true);
-    case SectionUse::kQuery:
-      // A conditional names a procedure by an expanded value; a switch, its case list as written.
-      if (operand.find(':') != std::string::npos)
-        return context.NameSection(value, kProcedureRole, true, line, Who(entry), true);
-      return context.NameSection(value, kCasesRole, false, line, Who(entry), false);
-    case SectionUse::kRegistrySection:
-      return context.NameSection(value, kRegistryRole, false, line, Who(entry), false);
-    case SectionUse::kIniSection:
-      return context.NameSection(value, kIniRole, false, line, Who(entry), false);
-    case SectionUse::kVersionSection:
-      return context.NameSection(value, kVersionRole, false, line, Who(entry), false);
-    case SectionUse::kDialogSection:
-      return context.NameSection(value, kDialogRole, false, line, Who(entry), false);
-    case SectionUse::kLinkSection:
-      return context.NameSection(value, kLinkRole, false, line, Who(entry), false);
-    case SectionUse::kJournalRecords:
-      return context.NameSection(value, kRecordsRole, false, line, Who(entry), false);
+  SectionUse use = row.section;
+  Expansion rule = row.value;
+  if (use == SectionUse::kQuery) {
+    bool conditional = ConditionalColon(operand.c_str()) != nullptr;
+    use = conditional ? SectionUse::kProcedure : SectionUse::kCaseList;
+    rule = conditional ? kConditionalParts.section : kSwitchCases;
   }
+  if (use == SectionUse::kNone) return;
+  unsigned role = RoleOf(use);
+  // A procedure's empty name runs nothing; any other section's is missing.
+  context.NameSection(value, role, rule != Expansion::kAsWritten, line, Who(entry),
+                      role == kProcedureRole);
 }
 
 void CheckCommand(Context& context, const Section& section, const Entry& entry, bool named) {
@@ -147,16 +131,18 @@ void CheckCommand(Context& context, const Section& section, const Entry& entry, 
   TextSite keySite{line, KeyOf(entry)};
   TextSite valueSite{line, ValueOf(entry)};
   if (row->test == KeyTest::kSign) CheckText(context, operand, row->operand, keySite);
-  CheckText(context, value, row->value, valueSite, row->command != Command::kFileDel);
+  CheckText(context, value, row->value, valueSite);
 
   switch (row->command) {
-    case Command::kSendCommand:
-      if (CountOf(value, ',') < 3) {
+    case Command::kSendCommand: {
+      SendCommandFields fields;
+      if (!SplitSendCommand(value.c_str(), &fields)) {
         context.report.Error(line, ValueOf(entry) + " has " + std::to_string(CountOf(value, ',')) +
                                        " of the three commas between class, title, identifier "
                                        "and parameter: the command fails");
       }
       break;
+    }
     case Command::kProfileWrite:
       CheckProfileTarget(context, operand, keySite);
       break;
@@ -179,11 +165,12 @@ void CheckCommand(Context& context, const Section& section, const Entry& entry, 
       CheckAssignment(context, operand, value, valueSite);
       break;
     case Command::kQuery: {
-      size_t colon = operand.find(':');
-      context.TestVariable(operand.substr(0, colon), line);
-      if (colon != std::string::npos) {
-        CheckText(context, operand.substr(colon + 1), Expansion::kRefs, keySite);
-        CheckText(context, value, Expansion::kRefs, valueSite);
+      const char* colon = ConditionalColon(operand.c_str());
+      size_t nameLength = colon ? static_cast<size_t>(colon - operand.c_str()) : operand.size();
+      context.TestVariable(operand.substr(0, nameLength), line);
+      if (colon) {
+        CheckText(context, colon + 1, kConditionalParts.expected, keySite);
+        CheckText(context, value, kConditionalParts.section, valueSite);
       }
       break;
     }

@@ -128,13 +128,15 @@ bool IsStatic(const std::string& text) {
   return text.find_first_of("%<") == std::string::npos;
 }
 
-void CheckText(Context& context, const std::string& text, Expansion level, const TextSite& site,
-               bool emptyFails) {
-  if (level != Expansion::kVars && level != Expansion::kRefs && level != Expansion::kFull) return;
+void CheckText(Context& context, const std::string& text, Expansion level, const TextSite& site) {
+  bool full = level == Expansion::kFull || level == Expansion::kFullOrSkip;
+  bool refs = full || level == Expansion::kRefs || level == Expansion::kRefsWhenUsed;
+  if (!refs && level != Expansion::kVars) return;
   CheckPercents(context, text, site);
-  if (level == Expansion::kVars) return;
+  if (!refs) return;
   CheckAngles(context, text, Severity::kError, site);
-  if (level == Expansion::kFull) CheckFolderPrefix(context, text, site, emptyFails);
+  // A skipped command fails nothing: an empty text only skips it.
+  if (full) CheckFolderPrefix(context, text, site, level == Expansion::kFull);
 }
 
 void CheckStoredText(Context& context, const std::string& text, const TextSite& site) {

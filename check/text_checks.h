@@ -15,10 +15,9 @@ struct TextSite {
   std::string what;
 };
 
-// Checks `text` for the expansion `level` applies to it (kVars, kRefs, kFull; other levels
-// check nothing). `emptyFails`: a kFull text that is empty makes the command fail.
-void CheckText(Context& context, const std::string& text, Expansion level, const TextSite& site,
-               bool emptyFails = true);
+// Checks `text` for the expansion `level` applies to it (the levels ApplyExpansion applies;
+// other rules check nothing). An empty kFull text makes the command fail.
+void CheckText(Context& context, const std::string& text, Expansion level, const TextSite& site);
 
 // A value kept in a variable and expanded at each use: a "%" without its partner fails every
 // use (error); references in angle brackets only fail where the use expands them (warnings).

@@ -29,15 +29,18 @@ constexpr KeyTest W = KeyTest::kWord;
 constexpr KeyTest G = KeyTest::kSign;
 
 // In test order. No word is a prefix of another and none begins with a sign, so at most one
-// test passes for any key.
+// test passes for any key. A value that names a section is the section's name: the entries of
+// that section are read, and expanded by their own rules, by the command's family.
 constexpr CommandRow kCommandTable[] = {
     {"abort", W, Command::kAbort, [](const CommandCall&) { return 1; }, E::kUnused, E::kUnused,
      S::kNone},
+    // Four comma-separated fields, none expanded (SplitSendCommand).
     {"sendcommand", W, Command::kSendCommand,
-     [](const CommandCall& c) { return CommandSendCommand(c.value); }, E::kUnused, E::kParts,
+     [](const CommandCall& c) { return CommandSendCommand(c.value); }, E::kUnused, E::kAsWritten,
      S::kNone},
     {"sub", W, Command::kSub, [](const CommandCall& c) { return CommandSub(c.value, c.procedure); },
      E::kUnused, E::kRefs, S::kProcedure},
+    // The target's parts: kProfileTargetParts.
     {"^", G, Command::kProfileWrite,
      [](const CommandCall& c) { return CommandWriteProfileEntry(c.operand, c.value); }, E::kParts,
      E::kVars, S::kNone},
@@ -49,7 +52,9 @@ constexpr CommandRow kCommandTable[] = {
      E::kRefs, S::kNone},
     {"%", G, Command::kAssign,
      [](const CommandCall& c) { return CommandAssign(c.operand, c.value); }, E::kAsWritten,
-     E::kStored, S::kNone},
+     E::kParts, S::kNone},  // kAssignedParts
+    // kConditionalParts or kSwitchCases, by the form of the operand; the conditional's section
+    // is expanded only when the test passes.
     {"?", G, Command::kQuery,
      [](const CommandCall& c) { return CommandQuery(c.operand, c.value, c.procedure); }, E::kParts,
      E::kParts, S::kQuery},
@@ -65,7 +70,7 @@ constexpr CommandRow kCommandTable[] = {
     {"error", W, Command::kError, [](const CommandCall& c) { return CommandError(c.value); },
      E::kUnused, E::kRefs, S::kErrorProcedure},
     {"filedel", W, Command::kFileDel,
-     [](const CommandCall& c) { return CommandFileDelete(c.value); }, E::kUnused, E::kFull,
+     [](const CommandCall& c) { return CommandFileDelete(c.value); }, E::kUnused, E::kFullOrSkip,
      S::kNone},
     {"#", G, Command::kSetRegValue,
      [](const CommandCall& c) { return CommandSetRegValue(c.operand, c.value); }, E::kRefs,
@@ -109,12 +114,11 @@ constexpr CommandRow kCommandTable[] = {
      [](const CommandCall& c) { return CommandDeleteFont(c.value); }, E::kUnused, E::kAsWritten,
      S::kNone},
     {"@", G, Command::kProgman,
-     [](const CommandCall& c) { return CommandProgman(c.operand, c.value); }, E::kParts, E::kRefs,
-     S::kNone},
+     [](const CommandCall& c) { return CommandProgman(c.operand, c.value); }, E::kAsWritten,
+     E::kRefs, S::kNone},
     {"title", W, Command::kTitle,
      [](const CommandCall& c) { return CommandTitle(c.value, c.procedure.window); }, E::kUnused,
      E::kRefs, S::kNone},
-    // The launcher expands the command line itself (ExpandFull).
     {"run", W, Command::kRun,
      [](const CommandCall& c) { return LaunchProgram(c.procedure.window, c.value, 1); }, E::kUnused,
      E::kFull, S::kNone},

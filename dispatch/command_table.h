@@ -1,10 +1,12 @@
 // The command table: one row per command, in the order its key tests are made. Matching reads
-// the word columns only and is a pure function of the key; the dispatcher calls the handler
-// column; tools that read scripts (the checker) read the expansion and section columns.
+// the word columns only and is a pure function of the key. The dispatcher expands the operand
+// and the value as the expansion columns say and calls the handler column; tools that read
+// scripts (the checker) read the same expansion and section columns.
 #pragma once
 
 #include <stddef.h>
 
+#include "script/expansion.h"
 #include "script/procedure.h"
 
 enum class Command : unsigned char {
@@ -51,23 +53,15 @@ enum class Command : unsigned char {
 // with the key's first character exactly.
 enum class KeyTest : unsigned char { kWord, kSign };
 
-// What the command does with a text before it uses it.
-enum class Expansion : unsigned char {
-  kUnused,     // the command does not look at it
-  kAsWritten,  // reaches the command exactly as read
-  kVars,       // ExpandVars
-  kRefs,       // ExpandRefs
-  kFull,       // ExpandFull
-  kParts,      // split first; each part has its own rule (see the command's family)
-  kStored,     // kept unexpanded in a variable, expanded at each use
-};
-
 // Which section, if any, the value names.
 enum class SectionUse : unsigned char {
   kNone,
-  kProcedure,        // a section run as a procedure
-  kErrorProcedure,   // a procedure run later, when the start section fails
-  kQuery,            // conditional: a procedure; switch: a case section whose values do
+  kProcedure,       // a section run as a procedure
+  kErrorProcedure,  // a procedure run later, when the start section fails
+  // By the form of the key (kConditionalParts, kSwitchCases): a conditional names a
+  // procedure, a switch its case list.
+  kQuery,
+  kCaseList,         // a switch's case list: "label = procedure" entries
   kRegistrySection,  // "key", "root", "default", "delete..." and values
   kIniSection,       // "inifile", "section" and entries
   kVersionSection,   // "company", "product", "version" and three outcome procedures
@@ -76,6 +70,7 @@ enum class SectionUse : unsigned char {
   kJournalRecords,   // journal records, taken back by "undo"
 };
 
+// Receives the operand and the value as the row's expansion columns leave them.
 using CommandHandler = int (*)(const CommandCall& call);
 
 // The enumerations take a byte each: a row is 16 bytes of the installer instead of 28.

@@ -11,7 +11,6 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/tstring.h"
-#include "script/expansion.h"
 
 namespace journal {
 namespace {
@@ -37,13 +36,10 @@ void WriteCount(reg::Key key, const char* path, uint32_t count) {
 }  // namespace
 
 int CommandShared(const char* value) {
-  TString expanded(value);
-  if (ExpandFull(expanded) != 0) return 1;
   // Counted by full path, as other installers name it and as the journal's file records do; a
   // path too long for that is counted as written.
   char full[sys::kMaxPath];
-  const char* path =
-      files::FullPathName(expanded.c_str(), full, sizeof full) ? full : expanded.c_str();
+  const char* path = files::FullPathName(value, full, sizeof full) ? full : value;
   if (!RecordKeyCreation(kSharedCountsKey)) return 1;
   reg::OwnedKey key;
   if (CreateRegKey(kSharedCountsKey, key.Out()) != 0) return 0;

@@ -8,19 +8,20 @@
 int CommandWriteProfileEntry(const char* target, const char* value) {
   ProfileTarget parts;
   if (!SplitProfileTarget(target, &parts)) return 1;
-  TString text(value);
-  if (ExpandRefs(parts.entry) != 0 || ExpandVars(text) != 0 || ExpandRefs(parts.section) != 0)
+  const ProfileTargetRules& rules = kProfileTargetParts;
+  if (ApplyExpansion(parts.entry, rules.entry) != 0 ||
+      ApplyExpansion(parts.section, rules.section) != 0)
     return 1;
   const char* section = parts.section.c_str();
   const char* entry = parts.entry.c_str();
   // No file: WIN.INI.
   const char* file = nullptr;
   if (!parts.file.empty()) {
-    if (ExpandFull(parts.file) != 0) return 1;
+    if (ApplyExpansion(parts.file, rules.file) != 0) return 1;
     file = parts.file.c_str();
   }
-  if (!journal::RecordProfileWrite(file, section, entry, text.c_str())) return 1;
-  bool written = file ? profile::WriteString(section, entry, text.c_str(), file)
-                      : profile::WriteSystemString(section, entry, text.c_str());
+  if (!journal::RecordProfileWrite(file, section, entry, value)) return 1;
+  bool written = file ? profile::WriteString(section, entry, value, file)
+                      : profile::WriteSystemString(section, entry, value);
   return written ? 0 : 1;
 }

@@ -1,10 +1,10 @@
 #include "registry/version_check.h"
 
 #include "actions/launch.h"
+#include "notation/reg_path.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/tstring.h"
-#include "notation/reg_path.h"
 #include "script/expansion.h"
 #include "script/script_state.h"
 
@@ -35,6 +35,8 @@ const char* CompareInstalledVersions(reg::Key product, const TString& version) {
 
 }  // namespace
 
+// The section's entries are expanded here, as this command reads them: a row's expansion covers
+// only the name of the section.
 int CommandVersion(const char* section, const Procedure& procedure) {
   char entry[kVersionEntrySize];
   if (!ReadVersionEntry(section, "company", entry)) return 1;
@@ -59,15 +61,15 @@ int CommandVersion(const char* section, const Procedure& procedure) {
   return RunProcedure(entry, procedure);
 }
 
-int CommandUninstall(const char* value, const Procedure& procedure) {
-  TString product(value);
-  if (ExpandRefs(product) != 0) return 1;
+int CommandUninstall(const char* product, const Procedure& procedure) {
   TString valuePath(kUninstallListPath);
   valuePath.append(product);
   valuePath.append(kUninstallStringName);
-  char commandLine[kUninstallCommandSize];
-  // The uninstaller runs on its own; whether it started is not the script's concern.
-  if (QueryRegValue(valuePath.c_str(), commandLine, sizeof commandLine) == 0)
-    LaunchProgram(procedure.window, commandLine, 0);
+  char read[kUninstallCommandSize];
+  // The uninstaller runs on its own; whether it started is not the script's concern. The
+  // command line read from the registry is expanded here, as a program a script starts is.
+  if (QueryRegValue(valuePath.c_str(), read, sizeof read) != 0) return 0;
+  TString commandLine(read);
+  if (ExpandFull(commandLine) == 0) LaunchProgram(procedure.window, commandLine.c_str(), 0);
   return 0;
 }

@@ -19,4 +19,4 @@ constexpr const char* kUninstallStringName = "\\UninstallString";
 // `section` names the version section (not expanded); the outcome's section runs as a
 // procedure in the same context window.
 int CommandVersion(const char* section, const Procedure& procedure);
-int CommandUninstall(const char* value, const Procedure& procedure);
+int CommandUninstall(const char* product, const Procedure& procedure);

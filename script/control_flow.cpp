@@ -14,14 +14,14 @@ int RunConditional(const char* operand, const char* colon, const char* value,
                    const Procedure& procedure) {
   TString name(operand, static_cast<size_t>(colon - operand));
   TString expected(colon + 1);
-  if (ExpandRefs(expected) != 0) return 1;
+  if (ApplyExpansion(expected, kConditionalParts.expected) != 0) return 1;
   int index = Vars->FindVariable(name.c_str(), name.size());
   if (index < 0) return 0;
   TString actual((*Vars)[index].Value);
   if (ExpandRefs(actual) != 0) return 1;
   if (actual != expected) return 0;
   TString section(value);
-  if (ExpandRefs(section) != 0) return 1;
+  if (ApplyExpansion(section, kConditionalParts.section) != 0) return 1;
   return RunProcedure(section.c_str(), procedure);
 }
 
@@ -54,14 +54,16 @@ int RunSwitch(const char* name, const char* caseSection, const Procedure& proced
 
 }  // namespace
 
-int CommandSub(const char* value, const Procedure& procedure) {
-  TString section(value);
-  if (ExpandRefs(section) != 0) return 1;
-  return RunProcedure(section.c_str(), procedure);
+int CommandSub(const char* section, const Procedure& procedure) {
+  return RunProcedure(section, procedure);
+}
+
+const char* ConditionalColon(const char* operand) {
+  return strchr(operand, ':');
 }
 
 int CommandQuery(const char* operand, const char* value, const Procedure& procedure) {
-  const char* colon = strchr(operand, ':');
+  const char* colon = ConditionalColon(operand);
   if (colon) return RunConditional(operand, colon, value, procedure);
   return RunSwitch(operand, value, procedure);
 }
@@ -80,19 +82,21 @@ int MatchCase(const char* label, const char* section, const Procedure& procedure
   return RunProcedure(target.c_str(), procedure);
 }
 
-int CommandError(const char* value) {
-  TString section(value);
-  if (ExpandRefs(section) != 0) return 1;
-  ErrorSection = static_cast<TString&&>(section);
+int CommandError(const char* section) {
+  ErrorSection = section;
   return 0;
+}
+
+const char* AssignedQueryEnd(const char* value) {
+  const char* close = strchr(value, ']');
+  return value[0] == '[' ? close : nullptr;
 }
 
 int CommandAssign(const char* name, const char* value) {
   TString newValue(value);
-  const char* close = strchr(value, ']');
-  if (value[0] == '[' && close) {
+  if (const char* close = AssignedQueryEnd(value)) {
     TString command(value + 1, static_cast<size_t>(close - value - 1));
-    if (ExpandRefs(command) != 0) return 1;
+    if (ApplyExpansion(command, kAssignedParts.query) != 0) return 1;
     char reply[kMciReplySize];
     sys::MciSendString(command.c_str(), reply, sizeof reply);
     reply[kMciReplySize - 1] = '\0';

@@ -36,6 +36,21 @@ int ExpandVarsWithin(TString& text, Budget& budget);
 int ExpandRefsWithin(TString& text, Budget& budget);
 int ExpandFullWithin(TString& text, Budget& budget);
 
+int ExpandWithin(TString& text, Expansion how, Budget& budget) {
+  switch (how) {
+    case Expansion::kVars:
+      return ExpandVarsWithin(text, budget);
+    case Expansion::kRefs:
+    case Expansion::kRefsWhenUsed:
+      return ExpandRefsWithin(text, budget);
+    case Expansion::kFull:
+    case Expansion::kFullOrSkip:
+      return ExpandFullWithin(text, budget);
+    default:
+      return 0;
+  }
+}
+
 // Replaces text[pos, pos+count) by `replacement` unless that would pass the length bound.
 bool Substitute(TString& text, size_t pos, size_t count, const char* replacement, size_t length) {
   if (text.size() - count + length > kMaxExpandedLength) return false;
@@ -49,9 +64,10 @@ int ResolveProfileReference(const char* reference, TString* result, Budget& budg
   if (!SplitProfileTarget(reference, &target)) return 1;
   if (budget.depth >= kMaxReferenceDepth) return 1;
   ++budget.depth;
-  int status = ExpandRefsWithin(target.entry, budget) != 0 ||
-                       ExpandRefsWithin(target.section, budget) != 0 ||
-                       (!target.file.empty() && ExpandFullWithin(target.file, budget) != 0)
+  const ProfileTargetRules& rules = kProfileTargetParts;
+  int status = ExpandWithin(target.entry, rules.entry, budget) != 0 ||
+                       ExpandWithin(target.section, rules.section, budget) != 0 ||
+                       (!target.file.empty() && ExpandWithin(target.file, rules.file, budget) != 0)
                    ? 1
                    : 0;
   --budget.depth;
@@ -168,6 +184,11 @@ int ExpandRefs(TString& text) {
 int ExpandFull(TString& text) {
   Budget budget;
   return ExpandFullWithin(text, budget);
+}
+
+int ApplyExpansion(TString& text, Expansion how) {
+  Budget budget;
+  return ExpandWithin(text, how, budget);
 }
 
 bool SplitProfileTarget(const char* text, ProfileTarget* target) {

@@ -20,10 +20,12 @@ struct Procedure {
 // status of the run.
 int RunProcedure(const char* section, const Procedure& procedure);
 
-// What a command's implementation is handed: the entry as read and the procedure it runs in.
+// What a command's implementation is handed: the entry and the procedure it runs in.
 struct CommandCall {
-  const char* key;      // the whole key
-  const char* operand;  // the key after a sign ("%NAME" gives "NAME"); the whole key for words
-  const char* value;    // the value after the quote rule, not expanded
+  const char* key;  // the whole key
+  // The key after a sign ("%NAME" gives "NAME"), the whole key for words; then the value after
+  // the quote rule. Each expanded as the command's table row says.
+  const char* operand;
+  const char* value;
   const Procedure& procedure;
 };

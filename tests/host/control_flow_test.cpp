@@ -187,8 +187,8 @@ TEST_F(ControlFlowTest, SubAbortAndErrorUnwindNestedSections) {
   EXPECT_STREQ(ErrorSection.c_str(), "onfail");
   EXPECT_EQ(Run("calls-missing"), 0);
   EXPECT_EQ(Var("AFTER"), "yes");
-  EXPECT_EQ(CommandError("%NOPE%"), 1);
-  EXPECT_EQ(CommandSub("%NOPE%", ProcedureFor(nullptr)), 1);
+  EXPECT_EQ(ExecuteCommand("error", "%NOPE%", ProcedureFor(nullptr)), 1);
+  EXPECT_EQ(ExecuteCommand("sub", "%NOPE%", ProcedureFor(nullptr)), 1);
 }
 
 TEST_F(ControlFlowTest, EndlessRecursionEndsWithAFailure) {

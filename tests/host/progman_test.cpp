@@ -30,7 +30,7 @@ TEST_F(ProgmanTest, SendsTheCommandNameUpToItsFirstDigitWithTheExpandedArguments
 }
 
 TEST_F(ProgmanTest, FailuresAreSilentExceptAFailedExpansion) {
-  EXPECT_EQ(CommandProgman("CreateGroup", "%NOPE%"), 1);
+  EXPECT_EQ(ExecuteCommand("@CreateGroup", "%NOPE%", ProcedureFor(nullptr)), 1);
   EXPECT_TRUE(host::ProgramManagerExecutes().empty());
   host::SetProgramManagerConnected(false);
   EXPECT_EQ(CommandProgman("CreateGroup", "Tools"), 0);

@@ -22,11 +22,10 @@ class SystemCommandTest : public ScriptTest {
     ScriptTest::TearDown();
   }
 
-  // The message-queue drains a command made.
-  template <class Command>
-  int Pumps(Command command) {
+  // The message-queue drains an entry made, the dispatcher's one before it included.
+  int Pumps(const char* key, const char* value, int* status) {
     int before = host::PumpCount();
-    command();
+    *status = ExecuteCommand(key, value, ProcedureFor(nullptr));
     return host::PumpCount() - before;
   }
 };
@@ -35,14 +34,16 @@ TEST_F(SystemCommandTest, WaitForWaitsInSlicesAndReadsNumbersAsAtol) {
   SetVar("MS", "250");
   struct Case {
     const char* value;
-    int pumps;  // one drain before each slice of at most 100 ms
-  } cases[] = {{"%MS%", 3}, {"100", 1}, {"0", 0}, {"-5", 0}, {"text", 0}, {"  2junk", 1}, {"", 0}};
+    int pumps;  // one drain before the entry and one before each slice of at most 100 ms
+  } cases[] = {{"%MS%", 4}, {"100", 2}, {"0", 1}, {"-5", 1}, {"text", 1}, {"  2junk", 2}, {"", 1}};
   for (const Case& c : cases) {
     int status = -1;
-    EXPECT_EQ(Pumps([&] { status = CommandWaitFor(c.value); }), c.pumps) << c.value;
+    EXPECT_EQ(Pumps("waitfor", c.value, &status), c.pumps) << c.value;
     EXPECT_EQ(status, 0) << c.value;
   }
-  EXPECT_EQ(CommandWaitFor("%NOPE%"), 1);
+  int status = -1;
+  EXPECT_EQ(Pumps("waitfor", "%NOPE%", &status), 1);
+  EXPECT_EQ(status, 1);
 }
 
 TEST_F(SystemCommandTest, ACancelRequestEndsAWaitAndItsSection) {
@@ -63,10 +64,12 @@ TEST_F(SystemCommandTest, WaitToReturnsAtOnceForTheCurrentMinuteOrATimeItDoesNot
   host::SetLocalClock(7, 5);
   for (const char* value : {"7:05", " 7: 5", "24:00", "12:60", "-1:30", "7", "", "7 :05", "x:1"}) {
     int status = -1;
-    EXPECT_EQ(Pumps([&] { status = CommandWaitTo(value); }), 0) << value;
+    EXPECT_EQ(Pumps("waitto", value, &status), 1) << value;
     EXPECT_EQ(status, 0) << value;
   }
-  EXPECT_EQ(CommandWaitTo("%NOPE%"), 1);
+  int status = -1;
+  EXPECT_EQ(Pumps("waitto", "%NOPE%", &status), 1);
+  EXPECT_EQ(status, 1);
 }
 
 TEST_F(SystemCommandTest, SendCommandPostsToTheWindowItFinds) {
