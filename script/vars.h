@@ -31,7 +31,6 @@ class TVars {
   bool AppendVariable(const TVariable& variable);
 
   int Count() const { return count_; }
-  int Capacity() const { return capacity_; }
   TVariable& operator[](int index) { return records_[index]; }
   const TVariable& operator[](int index) const { return records_[index]; }
 

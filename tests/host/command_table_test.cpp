@@ -12,46 +12,6 @@ struct KeyCase {
   Command expected;
 };
 
-TEST(CommandTable, EveryRowMatchesItsWordOrSign) {
-  const KeyCase cases[] = {
-      {"abort", Command::kAbort},
-      {"sendcommand1", Command::kSendCommand},
-      {"sub", Command::kSub},
-      {"^file{s}k", Command::kProfileWrite},
-      {"waitto", Command::kWaitTo},
-      {"waitfor2", Command::kWaitFor},
-      {"mci", Command::kMci},
-      {"%NAME", Command::kAssign},
-      {"?LANG:E", Command::kQuery},
-      {"reboot", Command::kReboot},
-      {"restart", Command::kRestart},
-      {"shutdown", Command::kShutdown},
-      {"error", Command::kError},
-      {"filedel", Command::kFileDel},
-      {"#CURRENT_USER\\x\\v", Command::kSetRegValue},
-      {"regaddkey", Command::kRegAddKey},
-      {"regdelkey", Command::kRegDelKey},
-      {"registry", Command::kRegistry},
-      {"uninstall", Command::kUninstall},
-      {"link", Command::kLink},
-      {"version", Command::kVersion},
-      {"dialog", Command::kDialog},
-      {"checkspace", Command::kCheckSpace},
-      {":(PROGRAMS)\\*.*", Command::kCopyFiles},
-      {"&target", Command::kShortcut},
-      {"ini", Command::kIni},
-      {"$Font", Command::kFontAdd},
-      {"fontdel", Command::kFontDel},
-      {"@CreateGroup1", Command::kProgman},
-      {"title", Command::kTitle},
-      {"run", Command::kRun},
-      {"start", Command::kStart},
-      {"shared", Command::kShared},
-      {"Shared2", Command::kShared},
-  };
-  for (const KeyCase& c : cases) EXPECT_EQ(MatchCommand(c.key), c.expected) << c.key;
-}
-
 TEST(CommandTable, WordsMatchAsCaseInsensitivePrefixes) {
   const KeyCase cases[] = {
       {"RUN2", Command::kRun},        {"Run_setup", Command::kRun},

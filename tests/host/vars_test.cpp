@@ -4,17 +4,15 @@
 
 namespace {
 
-TEST(VariableTable, GrowsByFourAndKeepsIndices) {
+TEST(VariableTable, KeepsIndicesAndValuesAsItGrows) {
   TVars table;
-  EXPECT_EQ(table.Capacity(), 4);
   int first = table.FindOrAddVariable("first");
-  (*&table)[first].Value = "one";
-  for (int i = 0; i < 4; ++i) table.FindOrAddVariable(std::to_string(i).c_str());
-  EXPECT_EQ(table.Count(), 5);
-  EXPECT_EQ(table.Capacity(), 8);
+  table[first].Value = "one";
+  for (int i = 0; i < 100; ++i) table.FindOrAddVariable(std::to_string(i).c_str());
+  EXPECT_EQ(table.Count(), 101);
   EXPECT_EQ(table.FindVariable("first"), first);
   EXPECT_STREQ(table[first].Value.c_str(), "one");
-  EXPECT_STREQ(table[4].Name.c_str(), "3");
+  EXPECT_STREQ(table[100].Name.c_str(), "99");
 }
 
 TEST(VariableTable, NamesCompareByteForByte) {
