@@ -14,6 +14,7 @@
 #include "registry/version_check.h"
 #include "script/cancel.h"
 #include "script/command_arguments.h"
+#include "script/control_flow.h"
 #include "script/expansion.h"
 #include "script/script_state.h"
 #include "script_fixture.h"
@@ -61,7 +62,7 @@ struct Probe {
   std::function<bool(const std::string& seen)> run;
 };
 
-class RowExpansionTest : public ScriptTest, public ::testing::WithParamInterface<Slot> {
+class ProbeTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
@@ -115,7 +116,10 @@ class RowExpansionTest : public ScriptTest, public ::testing::WithParamInterface
     char buffer[512];
     return QueryRegValue(valuePath.c_str(), buffer, sizeof buffer) == 0 ? buffer : "<none>";
   }
+};
 
+class RowExpansionTest : public ProbeTest, public ::testing::WithParamInterface<Slot> {
+ protected:
   // The probe of a command's operand or value; an empty `run` when there is none.
   Probe ProbeOf(Command command, bool operand);
 };
@@ -370,6 +374,49 @@ TEST_P(RowExpansionTest, TheCommandSeesItsTextAsTheRowSays) {
   std::string seen = Expanded(probe.text, rule);
   EXPECT_TRUE(probe.run(seen)) << row.word << (GetParam().operand ? " operand" : " value")
                                << " did not see " << seen;
+}
+
+// The rows that split their texts first (kParts) expand each part by their family's rules;
+// each part here holds the variable and the reference, and must arrive as its rule leaves it.
+TEST_F(ProbeTest, SplitTextsExpandEachPartByItsRule) {
+  const std::string both = std::string(kVariable) + kReference;
+  SetVar("PROBE", "v");
+  PutReg("LOCAL_MACHINE\\Software\\Probe\\r", "r");
+  host::SetMciReply("answer");
+  struct Case {
+    const char* name;
+    std::function<bool()> run;
+  } cases[] = {
+      {"profile target",
+       [&] {
+         const ProfileTargetRules& rules = kProfileTargetParts;
+         std::string file = Expanded("C:\\probe\\" + both, rules.file);
+         WriteAt(file, "");
+         Execute("^C:\\probe\\" + both + "{" + both + "}" + both, "x");
+         return ReadIni(file.c_str(), Expanded(both, rules.section).c_str(),
+                        Expanded(both, rules.entry).c_str()) == "x";
+       }},
+      {"conditional",
+       [&] {
+         // The variable's value is expanded at the test as well: it holds the expected text as
+         // its rule leaves it, which matches only when the operand's part is expanded alike.
+         SetVar("TESTED", Expanded(both, kConditionalParts.expected).c_str());
+         WriteScript("[" + Expanded(both, kConditionalParts.section) + "]\n%SEEN=conditional\n");
+         return Execute("?TESTED:" + both, both) == 0 && Var("SEEN") == "conditional";
+       }},
+      {"switch",
+       [&] {
+         WriteScript("[" + Expanded(both, kSwitchCases) + "]\nv=after\n[after]\n%SEEN=switch\n");
+         return Execute("?PROBE", both) == 0 && Var("SEEN") == "switch";
+       }},
+      {"assigned query",
+       [&] {
+         Execute("%OUT", "[" + both + "]" + both);
+         return host::LastMciCommand() == Expanded(both, kAssignedParts.query) &&
+                Var("OUT") == "answer" + Expanded(both, kAssignedParts.rest);
+       }},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(c.run()) << c.name;
 }
 
 std::string SlotName(const ::testing::TestParamInfo<Slot>& info) {
