@@ -83,13 +83,10 @@ TEST_F(ExpansionTest, ReferencesReadRegistryAndProfiles) {
       {"<^C:\\app.ini{Main Mode>", 1, nullptr},
       {"%NOPE%<x>", 1, nullptr},
       {"<LOCAL_MACHINE\\Software\\Vendor\\Path><x", 9, nullptr},
+      // A doubled opening bracket is no escape.
+      {"<<LOCAL_MACHINE\\Software\\Vendor\\Path>", 2, nullptr},
   };
   Check(ExpandRefs, cases, std::size(cases));
-}
-
-TEST_F(ExpansionTest, DoubledOpeningBracketIsNoEscape) {
-  TString text("<<LOCAL_MACHINE\\Software\\Vendor\\Path>");
-  EXPECT_NE(ExpandRefs(text), 0);
 }
 
 TEST_F(ExpansionTest, LeadingSpecialFolderIsReplacedByItsPath) {
@@ -114,16 +111,28 @@ TEST_F(ExpansionTest, SelfReferencesFailInsteadOfLooping) {
   SetVar("PING", "%PONG%");
   SetVar("PONG", "%PING%");
   SetVar("WIDE", "%WIDE%%WIDE%");
-  for (const char* text : {"%LOOP%", "%PING%", "%WIDE%"}) {
-    TString expanded(text);
-    EXPECT_NE(ExpandVars(expanded), 0) << text;
-    EXPECT_LE(expanded.size(), kMaxExpandedLength);
-  }
   ASSERT_EQ(SetRegValue("LOCAL_MACHINE\\Software\\Vendor\\Self",
                         "<LOCAL_MACHINE\\Software\\Vendor\\Self>"),
             0);
-  TString reference("<LOCAL_MACHINE\\Software\\Vendor\\Self>");
-  EXPECT_EQ(ExpandRefs(reference), 1);
+  struct Loop {
+    const char* text;
+    int (*expand)(TString&);
+    int expected;  // 0: any failure
+  } loops[] = {
+      {"%LOOP%", ExpandVars, 0},
+      {"%PING%", ExpandVars, 0},
+      {"%WIDE%", ExpandVars, 0},
+      {"<LOCAL_MACHINE\\Software\\Vendor\\Self>", ExpandRefs, 1},
+  };
+  for (const Loop& loop : loops) {
+    TString expanded(loop.text);
+    int status = loop.expand(expanded);
+    EXPECT_NE(status, 0) << loop.text;
+    if (loop.expected != 0) {
+      EXPECT_EQ(status, loop.expected) << loop.text;
+    }
+    EXPECT_LE(expanded.size(), kMaxExpandedLength) << loop.text;
+  }
 }
 
 }  // namespace
