@@ -1,9 +1,11 @@
 #include <string.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
-#include "platform/registry.h"
 #include "notation/reg_path.h"
+#include "platform/registry.h"
 #include "registry/sections.h"
 #include "script_fixture.h"
 
@@ -91,16 +93,40 @@ TEST_F(SectionsTest, DeletePrefixIgnoresCaseAndIsTestedFirst) {
   EXPECT_EQ(Value(kExampleKey, "deleteKey"), "<none>");
 }
 
+// The fixed entries of both kinds of section match only in their exact spelling; the profile
+// lookup still finds "Key" for "key", so that entry names the key and is written as well.
 TEST_F(SectionsTest, FixedKeysMatchOnlyInTheirExactSpelling) {
-  // The profile lookup finds "Key" for "key", so it names the key and is written into it too.
-  WriteScript(
-      "[example]\nKey=CURRENT_USER\\Software\\Example\n"
-      "DEFAULT=capitals\nRoot=r\nroot=ignored\n");
-  EXPECT_EQ(ApplyRegistrySection(ScriptPath.c_str(), "example"), 0);
-  EXPECT_EQ(Value(kExampleKey, "Key"), "sz:CURRENT_USER\\Software\\Example");
-  EXPECT_EQ(Value(kExampleKey, "DEFAULT"), "sz:capitals");
-  EXPECT_EQ(Value(kExampleKey, ""), "<none>");
-  EXPECT_EQ(Value(kExampleKey, "Root"), "sz:r");
+  struct Read {
+    const char* name;
+    const char* expected;
+  };
+  struct Case {
+    const char* kind;
+    const char* section;
+    int (*apply)(const char* script, const char* section);
+    std::function<std::string(const char* name)> read;
+    std::vector<Read> reads;
+  } cases[] = {
+      {"registry",
+       "[s]\nKey=CURRENT_USER\\Software\\Example\nDEFAULT=capitals\nRoot=r\nroot=ignored\n",
+       ApplyRegistrySection,
+       [&](const char* name) { return Value(kExampleKey, name); },
+       {{"Key", "sz:CURRENT_USER\\Software\\Example"},
+        {"DEFAULT", "sz:capitals"},
+        {"", "<none>"},
+        {"Root", "sz:r"}}},
+      {"ini",
+       "[s]\nIniFile=C:\\app.ini\nSection=Main\nEntry=1\n",
+       ApplyIniSection,
+       [&](const char* name) { return ReadIni("C:\\app.ini", "Main", name); },
+       {{"IniFile", "C:\\app.ini"}, {"Section", "Main"}, {"Entry", "1"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    WriteScript(c.section);
+    EXPECT_EQ(c.apply(ScriptPath.c_str(), "s"), 0);
+    for (const Read& read : c.reads) EXPECT_EQ(c.read(read.name), read.expected) << read.name;
+  }
 }
 
 TEST_F(SectionsTest, RegistryEntriesExpandVariablesOnly) {
@@ -168,14 +194,32 @@ TEST_F(SectionsTest, RefusedValueWritesAreSkippedButRefusedDeletesStop) {
   EXPECT_EQ(ExecuteCommand("#CURRENT_USER\\Software\\Example\\A", "1", ProcedureFor(nullptr)), 1);
 }
 
-TEST_F(SectionsTest, KeyEntryIsReadWith255Characters) {
-  std::string component(300, 'k');
-  WriteScript("[s]\nkey=CURRENT_USER\\Software\\" + component + "\n");
-  EXPECT_EQ(ApplyRegistrySection(ScriptPath.c_str(), "s"), 0);
-  std::string cut = "CURRENT_USER\\Software\\" + component;
-  cut.resize(kRegistrySectionKeySize - 1);
-  EXPECT_TRUE(KeyExists(cut.c_str()));
-  EXPECT_FALSE(KeyExists((cut + "k").c_str()));
+// The entry that names the target is read into a buffer of its own size: a longer one is cut.
+TEST_F(SectionsTest, TargetEntriesAreCutToTheirBuffers) {
+  struct Case {
+    const char* kind;
+    std::string target;  // the entry's value, longer than its buffer
+    const char* entry;
+    const char* rest;
+    size_t size;
+    int (*apply)(const char* script, const char* section);
+    std::function<bool(const std::string& cut)> wroteTo;
+  } cases[] = {
+      {"registry key", "CURRENT_USER\\Software\\" + std::string(300, 'k'), "key", "",
+       kRegistrySectionKeySize, ApplyRegistrySection,
+       [&](const std::string& cut) {
+         return KeyExists(cut.c_str()) && !KeyExists((cut + "k").c_str());
+       }},
+      {"ini file", "C:\\" + std::string(80, 'n'), "inifile", "section=S\nEntry=1\n", kIniTargetSize,
+       ApplyIniSection,
+       [&](const std::string& cut) { return ReadIni(cut.c_str(), "S", "Entry") == "1"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    WriteScript("[s]\n" + std::string(c.entry) + "=" + c.target + "\n" + c.rest);
+    EXPECT_EQ(c.apply(ScriptPath.c_str(), "s"), 0);
+    EXPECT_TRUE(c.wroteTo(c.target.substr(0, c.size - 1)));
+  }
 }
 
 TEST_F(SectionsTest, IniSectionWritesEntriesIntoTheTargetSection) {
@@ -204,23 +248,6 @@ TEST_F(SectionsTest, IniTargetsExpandFullyAndRefs) {
       "Entry=1\n");
   EXPECT_EQ(ApplyIniSection(ScriptPath.c_str(), "settings"), 0);
   EXPECT_EQ(ReadIni("C:\\Menu\\Programs\\app.ini", "FromRegistry", "Entry"), "1");
-}
-
-TEST_F(SectionsTest, IniFixedKeysMatchOnlyInTheirExactSpelling) {
-  WriteScript("[settings]\nIniFile=C:\\app.ini\nSection=Main\nEntry=1\n");
-  EXPECT_EQ(ApplyIniSection(ScriptPath.c_str(), "settings"), 0);
-  EXPECT_EQ(ReadIni("C:\\app.ini", "Main", "IniFile"), "C:\\app.ini");
-  EXPECT_EQ(ReadIni("C:\\app.ini", "Main", "Section"), "Main");
-  EXPECT_EQ(ReadIni("C:\\app.ini", "Main", "Entry"), "1");
-}
-
-TEST_F(SectionsTest, IniFileEntryIsReadWith63Characters) {
-  std::string name(80, 'n');
-  WriteScript("[settings]\ninifile=C:\\" + name + "\nsection=S\nEntry=1\n");
-  EXPECT_EQ(ApplyIniSection(ScriptPath.c_str(), "settings"), 0);
-  std::string cut = "C:\\" + name;
-  cut.resize(kIniTargetSize - 1);
-  EXPECT_EQ(ReadIni(cut.c_str(), "S", "Entry"), "1");
 }
 
 TEST_F(SectionsTest, IniSectionFailures) {
