@@ -1,5 +1,6 @@
 // Conditionals and switches: which sections they run.
 #include <string>
+#include <vector>
 
 #include "tests/e2e/installer_run.h"
 
@@ -7,7 +8,7 @@ namespace e2e {
 namespace {
 
 // Sections that record their run under {ran}.
-std::string Markers(std::initializer_list<const char*> names) {
+std::string Markers(const std::vector<const char*>& names) {
   std::string text;
   for (const char* name : names) {
     text += std::string("[") + name + "]\n^$RESULTS{ran}" + name + "=1\n";
@@ -18,7 +19,7 @@ std::string Markers(std::initializer_list<const char*> names) {
 class ControlFlowTest : public InstallerTest {
  protected:
   // The marker sections of `names` that ran, comma-separated, in the order given.
-  std::string Ran(std::initializer_list<const char*> names) const {
+  std::string Ran(const std::vector<const char*>& names) const {
     std::string ran;
     for (const char* name : names) {
       if (Result("ran", name) != kMissing) ran += std::string(ran.empty() ? "" : ",") + name;
@@ -156,93 +157,87 @@ INSTANTIATE_TEST_SUITE_P(Cases, SwitchTest, ::testing::ValuesIn(kSwitchCases),
                            return std::string(info.param.name);
                          });
 
-TEST_F(ControlFlowTest, DefaultAnywhereInTheCaseListRunsOnlyWithoutAMatch) {
-  for (const char* value : {"M", "X"}) {
-    SCOPED_TRACE(value);
-    DeleteFileA(results_.c_str());
-    ASSERT_TRUE(RunScript(std::string("[main]\n%LANG=") + value +
-                          "\n?LANG=defaultfirst\n"
-                          "[defaultfirst]\n*=other\nM=hungarian\n" +
-                          Markers({"hungarian", "other"})));
-    EXPECT_EQ(Ran({"hungarian", "other"}), value[0] == 'M' ? "hungarian" : "other");
-  }
+// Switches whose case lists, labels or values are out of the ordinary: each script runs, and
+// the marker sections that ran are the ones expected.
+struct ScriptCase {
+  const char* name;
+  std::string script;  // without its marker sections
+  std::vector<const char*> markers;
+  std::vector<const char*> observed;  // the sections looked for, markers or not
+  const char* ran;
+};
+
+class SwitchScriptTest : public ControlFlowTest,
+                         public ::testing::WithParamInterface<ScriptCase> {};
+
+TEST_P(SwitchScriptTest, RunsTheExpectedSections) {
+  const ScriptCase& c = GetParam();
+  ASSERT_TRUE(RunScript(c.script + Markers(c.markers)));
+  EXPECT_EQ(Ran(c.observed), c.ran);
 }
 
-TEST_F(ControlFlowTest, LabelThatFailsToExpandStopsBeforeTheDefault) {
-  ASSERT_TRUE(
-      RunScript("[main]\nerror=on_error\n%LANG=E\n?LANG=badlabel\n"
-                "^$RESULTS{ran}after_switch=1\n"
-                "[badlabel]\n%NOPE%=english\n*=other\n" +
-                Markers({"english", "other", "on_error"})));
-  EXPECT_EQ(Ran({"english", "other", "after_switch", "on_error"}), "on_error");
-}
+const ScriptCase kSwitchScripts[] = {
+    // A default anywhere in the case list runs only without a match.
+    {"DefaultFirstWithAMatch",
+     "[main]\n%LANG=M\n?LANG=defaultfirst\n[defaultfirst]\n*=other\nM=hungarian\n",
+     {"hungarian", "other"},
+     {"hungarian", "other"},
+     "hungarian"},
+    {"DefaultFirstWithoutAMatch",
+     "[main]\n%LANG=X\n?LANG=defaultfirst\n[defaultfirst]\n*=other\nM=hungarian\n",
+     {"hungarian", "other"},
+     {"hungarian", "other"},
+     "other"},
+    {"LabelThatFailsToExpandStopsBeforeTheDefault",
+     "[main]\nerror=on_error\n%LANG=E\n?LANG=badlabel\n^$RESULTS{ran}after_switch=1\n"
+     "[badlabel]\n%NOPE%=english\n*=other\n",
+     {"english", "other", "on_error"},
+     {"english", "other", "after_switch", "on_error"},
+     "on_error"},
+    // A label that fails to expand ends the case list, but a default recorded before it still
+    // runs when no label matched, and its status replaces the failure.
+    {"DefaultBeforeAFailingLabelStillRuns",
+     "[main]\nerror=on_error\n%LANG=E\n?LANG=badlabel\n^$RESULTS{ran}after_switch=1\n"
+     "[badlabel]\n*=other\n%NOPE%=english\nE=english\n",
+     {"english", "other", "on_error"},
+     {"english", "other", "after_switch", "on_error"},
+     "other,after_switch"},
+    {"SwitchOnAValueThatFailsToExpandRunsNoCase",
+     "[main]\nerror=on_error\n%LANG=abc<def\n?LANG=cases\n^$RESULTS{ran}after_switch=1\n"
+     "[cases]\nabc<def=english\n*=other\n",
+     {"english", "other", "on_error"},
+     {"english", "other", "after_switch", "on_error"},
+     "on_error"},
+    {"MissingCaseSectionRunsNothing",
+     "[main]\n%LANG=E\n?LANG=no_such_cases\n^$RESULTS{ran}after_switch=1\n",
+     {},
+     {"after_switch"},
+     "after_switch"},
+    // A switch inside a case section keeps the outer switch's state: its default and its match
+    // flag are as they were when the inner switch ends.
+    {"NestedSwitchesKeepTheOuterState",
+     "[main]\n%OUTER=Z\n%INNER=none\n?OUTER=outer_cases\n"
+     "[outer_cases]\n*=outer_default\nZ=run_inner\nZ2=never\n"
+     "[run_inner]\n^$RESULTS{ran}run_inner=1\n?INNER=inner_cases\n"
+     "[inner_cases]\nx=never\n*=inner_default\n",
+     {"outer_default", "inner_default", "never"},
+     {"run_inner", "inner_default", "outer_default", "never"},
+     "run_inner,inner_default"},
+    // The inner switch starts without a default: the outer one's "*" does not leak into it.
+    {"NestedSwitchStartsWithoutTheOuterDefault",
+     "[main]\n%OUTER=Z\n%INNER=none\n?OUTER=outer_cases\n^$RESULTS{ran}after_switch=1\n"
+     "[outer_cases]\n*=outer_default\nZ=run_inner\n"
+     "[run_inner]\n?INNER=inner_cases\n"
+     "[inner_cases]\nx=never\n",
+     {"outer_default", "never"},
+     {"outer_default", "never", "after_switch"},
+     "after_switch"},
+};
 
-// A label that fails to expand ends the case list, but a default recorded before it still runs
-// when no label matched, and its status replaces the failure.
-TEST_F(ControlFlowTest, DefaultBeforeAFailingLabelStillRuns) {
-  ASSERT_TRUE(
-      RunScript("[main]\nerror=on_error\n%LANG=E\n?LANG=badlabel\n"
-                "^$RESULTS{ran}after_switch=1\n"
-                "[badlabel]\n*=other\n%NOPE%=english\nE=english\n" +
-                Markers({"english", "other", "on_error"})));
-  EXPECT_EQ(Ran({"english", "other", "after_switch", "on_error"}), "other,after_switch");
-}
-
-TEST_F(ControlFlowTest, SwitchOnAValueThatFailsToExpandRunsNoCase) {
-  ASSERT_TRUE(
-      RunScript("[main]\nerror=on_error\n%LANG=abc<def\n?LANG=cases\n"
-                "^$RESULTS{ran}after_switch=1\n"
-                "[cases]\nabc<def=english\n*=other\n" +
-                Markers({"english", "other", "on_error"})));
-  EXPECT_EQ(Ran({"english", "other", "after_switch", "on_error"}), "on_error");
-}
-
-TEST_F(ControlFlowTest, MissingCaseSectionRunsNothing) {
-  ASSERT_TRUE(RunScript("[main]\n%LANG=E\n?LANG=no_such_cases\n^$RESULTS{ran}after_switch=1\n"));
-  EXPECT_EQ(Result("ran", "after_switch"), "1");
-}
-
-// A switch inside a case section keeps the outer switch's state: its default and its match
-// flag are as they were when the inner switch ends.
-TEST_F(ControlFlowTest, NestedSwitchesKeepTheOuterState) {
-  ASSERT_TRUE(
-      RunScript("[main]\n"
-                "%OUTER=Z\n"
-                "%INNER=none\n"
-                "?OUTER=outer_cases\n"
-                "[outer_cases]\n"
-                "*=outer_default\n"
-                "Z=run_inner\n"
-                "Z2=never\n"
-                "[run_inner]\n"
-                "^$RESULTS{ran}run_inner=1\n"
-                "?INNER=inner_cases\n"
-                "[inner_cases]\n"
-                "x=never\n"
-                "*=inner_default\n" +
-                Markers({"outer_default", "inner_default", "never"})));
-  EXPECT_EQ(Ran({"run_inner", "inner_default", "outer_default", "never"}),
-            "run_inner,inner_default");
-}
-
-// The inner switch starts without a default: the outer one's "*" does not leak into it.
-TEST_F(ControlFlowTest, NestedSwitchStartsWithoutTheOuterDefault) {
-  ASSERT_TRUE(
-      RunScript("[main]\n"
-                "%OUTER=Z\n"
-                "%INNER=none\n"
-                "?OUTER=outer_cases\n"
-                "^$RESULTS{ran}after_switch=1\n"
-                "[outer_cases]\n"
-                "*=outer_default\n"
-                "Z=run_inner\n"
-                "[run_inner]\n"
-                "?INNER=inner_cases\n"
-                "[inner_cases]\n"
-                "x=never\n" +
-                Markers({"outer_default", "never"})));
-  EXPECT_EQ(Ran({"outer_default", "never", "after_switch"}), "after_switch");
-}
+INSTANTIATE_TEST_SUITE_P(Cases, SwitchScriptTest, ::testing::ValuesIn(kSwitchScripts),
+                         [](const ::testing::TestParamInfo<ScriptCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace e2e

@@ -44,9 +44,9 @@ TEST_F(ExpansionTest, Variables) {
   EXPECT_EQ(Result("v", "refs_untouched"), "<not a reference>");
 }
 
-// "#" values are expanded with registry and profile references; the test reads the values the
-// script wrote back from the registry.
-TEST_F(ExpansionTest, RegistryReferences) {
+// "#" values are expanded with registry and profile references; each case is one value the
+// script writes, read back from the registry.
+TEST_F(ExpansionTest, RegistryAndProfileReferences) {
   const std::string data = KeyPath() + "\\Data";
   RegWriteString(HKEY_CURRENT_USER, data, "Str", "text");
   RegWriteDword(HKEY_CURRENT_USER, data, "Dw", 42);
@@ -54,76 +54,50 @@ TEST_F(ExpansionTest, RegistryReferences) {
   RegWriteString(HKEY_CURRENT_USER, data, "Which", "Str");
   RegWriteString(HKEY_CURRENT_USER, data + "\\Parent\\Child1", "v", "1");
   RegWriteString(HKEY_CURRENT_USER, data + "\\Empty", "v", "1");
-  ASSERT_TRUE(
-      RunScript("[main]\n"
-                "#$KEY\\str=<$KEY\\Data\\Str>\n"
-                "#$KEY\\dw_text=#<$KEY\\Data\\Dw>\n"
-                "#$KEY\\neg_text=#<$KEY\\Data\\Neg>\n"
-                "#$KEY\\dw=<$KEY\\Data\\Dw>\n"
-                "#$KEY\\first_subkey=<$KEY\\Data\\Parent\\>\n"
-                "#$KEY\\no_subkey=[<$KEY\\Data\\Empty\\>]\n"
-                "#$KEY\\innermost_first=<$KEY\\Data\\<$KEY\\Data\\Which>>\n"
-                "%V=Str\n"
-                "#$KEY\\through_variable=<$KEY\\Data\\%V%>\n"));
-  struct Expected {
-    const char* name;
-    DWORD type;
-    std::string data;
-  };
-  const DWORD fortyTwo = 42;
-  const Expected expected[] = {
-      {"str", REG_SZ, "text"},
-      // A DWORD reads as "#" and the signed number; the extra "#" keeps it a text.
-      {"dw_text", REG_SZ, "#42"},
-      {"neg_text", REG_SZ, "#-1"},
-      {"dw", REG_DWORD, std::string(reinterpret_cast<const char*>(&fortyTwo), 4)},
-      {"first_subkey", REG_SZ, "Child1"},
-      {"no_subkey", REG_SZ, "[]"},
-      {"innermost_first", REG_SZ, "text"},
-      {"through_variable", REG_SZ, "text"},
-  };
-  for (const Expected& e : expected) {
-    DWORD type = 0;
-    std::string got;
-    ASSERT_TRUE(RegReadValue(HKEY_CURRENT_USER, KeyPath(), e.name, &type, &got)) << e.name;
-    EXPECT_EQ(type, e.type) << e.name;
-    EXPECT_EQ(got, e.data) << e.name;
-  }
-}
-
-TEST_F(ExpansionTest, ProfileReferences) {
   const std::string ini = scratch_.File("in.ini");
   WritePrivateProfileStringA("s", "k", "value", ini.c_str());
   WritePrivateProfileStringA("Keys", "Which", "k2", ini.c_str());
   WritePrivateProfileStringA("Main", "k2", "second", ini.c_str());
-  // An empty file part reads the system profile WIN.INI.
-  // A profile string is read into 261 bytes: 260 characters of a longer entry.
   WritePrivateProfileStringA("s", "long", std::string(300, 'L').c_str(), ini.c_str());
   WriteProfileStringA("windows", "TallowE2EProbe", "from-win-ini");
-  const bool ran = RunScript(
-      "[main]\n"
-      "#$KEY\\plain=<^$DIR\\in.ini{s}k>\n"
-      "#$KEY\\any_case=<^$DIR\\IN.INI{S}K>\n"
-      "#$KEY\\missing_key=[<^$DIR\\in.ini{s}nokey>]\n"
-      "#$KEY\\missing_file=[<^$DIR\\none.ini{s}k>]\n"
-      "#$KEY\\nested=<^$DIR\\in.ini{Main}<^$DIR\\in.ini{Keys}Which>>\n"
-      "#$KEY\\win_ini=<^{windows}TallowE2EProbe>\n"
-      "#$KEY\\long=<^$DIR\\in.ini{s}long>\n");
+  const DWORD fortyTwo = 42;
+  struct Case {
+    const char* name;
+    const char* text;
+    DWORD type;
+    std::string data;
+  } cases[] = {
+      {"str", "<$KEY\\Data\\Str>", REG_SZ, "text"},
+      // A DWORD reads as "#" and the signed number; the extra "#" keeps it a text.
+      {"dw_text", "#<$KEY\\Data\\Dw>", REG_SZ, "#42"},
+      {"neg_text", "#<$KEY\\Data\\Neg>", REG_SZ, "#-1"},
+      {"dw", "<$KEY\\Data\\Dw>", REG_DWORD,
+       std::string(reinterpret_cast<const char*>(&fortyTwo), 4)},
+      {"first_subkey", "<$KEY\\Data\\Parent\\>", REG_SZ, "Child1"},
+      {"no_subkey", "[<$KEY\\Data\\Empty\\>]", REG_SZ, "[]"},
+      {"innermost_first", "<$KEY\\Data\\<$KEY\\Data\\Which>>", REG_SZ, "text"},
+      {"through_variable", "<$KEY\\Data\\%V%>", REG_SZ, "text"},
+      {"plain", "<^$DIR\\in.ini{s}k>", REG_SZ, "value"},
+      {"any_case", "<^$DIR\\IN.INI{S}K>", REG_SZ, "value"},
+      {"missing_key", "[<^$DIR\\in.ini{s}nokey>]", REG_SZ, "[]"},
+      {"missing_file", "[<^$DIR\\none.ini{s}k>]", REG_SZ, "[]"},
+      {"nested", "<^$DIR\\in.ini{Main}<^$DIR\\in.ini{Keys}Which>>", REG_SZ, "second"},
+      // An empty file part reads the system profile WIN.INI.
+      {"win_ini", "<^{windows}TallowE2EProbe>", REG_SZ, "from-win-ini"},
+      // A profile string is read into 261 bytes: 260 characters of a longer entry.
+      {"long", "<^$DIR\\in.ini{s}long>", REG_SZ, std::string(260, 'L')},
+  };
+  std::string script = "[main]\n%V=Str\n";
+  for (const Case& c : cases) script += std::string("#$KEY\\") + c.name + "=" + c.text + "\n";
+  const bool ran = RunScript(script);
   WriteProfileStringA("windows", "TallowE2EProbe", nullptr);
   ASSERT_TRUE(ran);
-  const std::pair<const char*, const char*> expected[] = {
-      {"plain", "value"},     {"any_case", "value"}, {"missing_key", "[]"},
-      {"missing_file", "[]"}, {"nested", "second"},  {"win_ini", "from-win-ini"},
-  };
-  DWORD longType = 0;
-  std::string longData;
-  ASSERT_TRUE(RegReadValue(HKEY_CURRENT_USER, KeyPath(), "long", &longType, &longData));
-  EXPECT_EQ(longData, std::string(260, 'L'));
-  for (const auto& e : expected) {
+  for (const Case& c : cases) {
     DWORD type = 0;
     std::string got;
-    ASSERT_TRUE(RegReadValue(HKEY_CURRENT_USER, KeyPath(), e.first, &type, &got)) << e.first;
-    EXPECT_EQ(got, e.second) << e.first;
+    ASSERT_TRUE(RegReadValue(HKEY_CURRENT_USER, KeyPath(), c.name, &type, &got)) << c.name;
+    EXPECT_EQ(type, c.type) << c.name;
+    EXPECT_EQ(got, c.data) << c.name;
   }
 }
 
