@@ -47,6 +47,7 @@ InstallDialogLogic::InstallDialogLogic(const char* scriptPath, const char* secti
   char resid[kDialogEntrySize];
   ReadEntry("resid", resid);
   TString name(resid);
+  // The dialog section's entries are expanded here (the table covers only the section's name).
   // A failed expansion leaves the text as it then is.
   ExpandVars(name);
   template_.numeric = name.c_str()[0] == '#';

@@ -14,6 +14,8 @@ constexpr const char* kSectionEntry = "section";
 
 }  // namespace
 
+// The section's entries are expanded here, by this section's own rules: the command table's
+// expansion covers only the section's name.
 int ApplyIniSection(const char* scriptFile, const char* section) {
   char target[kIniTargetSize];
   profile::GetString(section, kFileEntry, target, sizeof target, scriptFile);

@@ -18,6 +18,8 @@ constexpr size_t kDeletePrefixLength = 6;
 
 }  // namespace
 
+// The section's entries are expanded here, by this section's own rules: the command table's
+// expansion covers only the section's name.
 int ApplyRegistrySection(const char* scriptFile, const char* section) {
   char keyEntry[kRegistrySectionKeySize];
   profile::GetString(section, kKeyEntry, keyEntry, sizeof keyEntry, scriptFile);

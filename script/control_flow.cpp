@@ -68,6 +68,8 @@ int CommandQuery(const char* operand, const char* value, const Procedure& proced
   return RunSwitch(operand, value, procedure);
 }
 
+// The case list's labels and sections are expanded here, as the switch reads them: the table's
+// rules cover only the entry that names the list.
 int MatchCase(const char* label, const char* section, const Procedure& procedure) {
   if (strcmp(label, "*") == 0) {
     DefaultCase = section;
