@@ -3,15 +3,25 @@
 
 #include <stddef.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "platform/host/owned_fd.h"
 
+namespace host {
+namespace internal {
+struct MemoryNode;
+}  // namespace internal
+}  // namespace host
+
 struct FileObject {
   host::internal::OwnedFd fd;  // a file on the disk, or none for a memory file
-  std::string bytes;           // a memory file's bytes as they were when it was opened
+  std::string bytes;           // a memory file opened for reading: its bytes as they were then
+  // A memory file opened for writing: its node in the memory tree, whose bytes it reads and
+  // writes in place.
+  std::shared_ptr<host::internal::MemoryNode> written;
   size_t offset = 0;
 };
 

@@ -14,6 +14,8 @@
 #include "platform/host/file_objects.h"
 #include "platform/host/file_store.h"
 #include "platform/host/host_platform.h"
+#include "platform/host/memory_files.h"
+#include "platform/host/memory_tree.h"
 #include "platform/host/sandbox.h"
 #include "platform/tstring.h"
 
@@ -22,6 +24,18 @@ namespace {
 
 host::internal::FileStore& Store() {
   return host::internal::Files();
+}
+
+// A memory file's bytes: in the tree for one opened for writing, else as they were when it was
+// opened for reading.
+std::string& MemoryBytes(FileHandle file) {
+  return file->written ? file->written->bytes : file->bytes;
+}
+
+// A memory file changed through its handle: it may have moved since it was opened, so no
+// profile parsed from the tree is kept.
+void MemoryFileChanged() {
+  host::internal::ForgetMemoryFilesUnder("");
 }
 
 }  // namespace
@@ -81,8 +95,9 @@ FileHandle OpenForReading(const char* path) {
 
 long ReadBytes(FileHandle file, void* buffer, size_t size) {
   if (!file->fd) {
-    size_t count = std::min(size, file->bytes.size() - file->offset);
-    memcpy(buffer, file->bytes.data() + file->offset, count);
+    const std::string& bytes = MemoryBytes(file);
+    size_t count = file->offset < bytes.size() ? std::min(size, bytes.size() - file->offset) : 0;
+    memcpy(buffer, bytes.data() + file->offset, count);
     file->offset += count;
     return static_cast<long>(count);
   }
@@ -136,7 +151,17 @@ FileHandle OpenForAppending(const char* path, bool createNew) {
 }
 
 bool WriteBytes(FileHandle file, const void* bytes, size_t size) {
-  if (!file->fd) return false;
+  if (!file->fd) {
+    // As on the disk, a write past the end leaves zeros before it.
+    if (!file->written) return false;
+    std::string& text = file->written->bytes;
+    if (text.size() < file->offset) text.resize(file->offset);
+    text.replace(file->offset, std::min(size, text.size() - file->offset),
+                 static_cast<const char*>(bytes), size);
+    file->offset += size;
+    MemoryFileChanged();
+    return true;
+  }
   const char* next = static_cast<const char*>(bytes);
   while (size) {
     ssize_t put = write(file->fd.Get(), next, size);
@@ -150,8 +175,8 @@ bool WriteBytes(FileHandle file, const void* bytes, size_t size) {
 
 bool SizeOf(FileHandle file, uint32_t* size) {
   if (!file->fd) {
-    if (file->bytes.size() > 0xFFFFFFFFu) return false;
-    *size = static_cast<uint32_t>(file->bytes.size());
+    if (MemoryBytes(file).size() > 0xFFFFFFFFu) return false;
+    *size = static_cast<uint32_t>(MemoryBytes(file).size());
     return true;
   }
   struct stat info;
@@ -162,14 +187,20 @@ bool SizeOf(FileHandle file, uint32_t* size) {
 
 bool SeekTo(FileHandle file, uint32_t offset) {
   if (!file->fd) {
-    file->offset = std::min<size_t>(offset, file->bytes.size());
+    file->offset = offset;
     return true;
   }
   return lseek(file->fd.Get(), static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 }
 
 bool TruncateAt(FileHandle file, uint32_t size) {
-  return file->fd && ftruncate(file->fd.Get(), static_cast<off_t>(size)) == 0 && SeekTo(file, size);
+  if (!file->fd) {
+    if (!file->written) return false;
+    file->written->bytes.resize(size);
+    MemoryFileChanged();
+    return SeekTo(file, size);
+  }
+  return ftruncate(file->fd.Get(), static_cast<off_t>(size)) == 0 && SeekTo(file, size);
 }
 
 }  // namespace files

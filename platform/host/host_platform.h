@@ -29,6 +29,10 @@ void ResetPlatform();
 // symbolic link is followed, and a path on an unmapped drive, a network path or a path of
 // MAX_PATH characters or more names nothing.
 void MapDrive(char letter, const std::string& directory);
+// A drive with no directory on the disk, for fuzzing: with memory files on (UseMemoryFiles) it
+// starts empty and lives in memory alone, so that nothing of a run reaches the disk, not even
+// the drive's first listing; on the disk it names nothing, as an unmapped drive.
+void MapMemoryDrive(char letter);
 // The current directory: an existing directory on a mapped drive; false (and unchanged) else.
 bool SetCurrentDirectory(const char* windowsPath);
 // Where a Windows path lands on the host (names spelled as on disk where they exist), for tests

@@ -129,7 +129,8 @@ bool MemoryStore::WriteProfile(const char* file, const char* section, const char
   if (text == ini.text() && (document || !key || !value)) return true;
   if (place.node && (place.node->attributes & files::kReadOnly)) return false;
   auto edited = std::make_shared<const IniDocument>(text);
-  if (!WriteMemoryFile(place, std::move(text))) return false;
+  // A new file in the old one's place, as on the disk.
+  if (!ReplaceMemoryFile(place, std::move(text))) return false;
   KeepMemoryFile(memoryKey, {std::move(edited)});
   return true;
 }

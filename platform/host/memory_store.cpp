@@ -93,7 +93,7 @@ FindObject* MemoryStore::Find(const char* pattern) {
 bool MemoryStore::MakeDirectory(const char* path) {
   MemoryPlace place;
   if (!ResolveInMemory(path, &place) || place.name == "." || place.node) return false;
-  auto node = std::make_unique<MemoryNode>();
+  auto node = std::make_shared<MemoryNode>();
   node->directory = true;
   place.parent->entries.emplace(place.name, std::move(node));
   return true;
@@ -136,17 +136,11 @@ FileObject* MemoryStore::OpenForReading(const char* path) {
 
 files::CopyOutcome MemoryStore::CopyTo(FileObject* source, const char* destination, bool overwrite,
                                        files::CopySum* sum) {
-  files::CopyOutcome outcome = Copy(source, destination, overwrite);
-  // A memory file is read whole at its opening: what the copy wrote is what was left of it.
-  if (sum && !source->fd && outcome == files::CopyOutcome::kCopied) {
-    size_t from = std::min(source->offset, source->bytes.size());
-    sum->size = static_cast<uint32_t>(source->bytes.size() - from);
-    sum->crc = sys::Crc32(0, source->bytes.data() + from, source->bytes.size() - from);
-  }
-  return outcome;
+  return Copy(source, destination, overwrite, sum);
 }
 
-files::CopyOutcome MemoryStore::Copy(FileObject* source, const char* destination, bool overwrite) {
+files::CopyOutcome MemoryStore::Copy(FileObject* source, const char* destination, bool overwrite,
+                                     files::CopySum* sum) {
   MemoryPlace to;
   if (!ResolveInMemory(destination, &to) || to.name == ".")
     return files::CopyOutcome::kDestinationRefused;
@@ -161,6 +155,11 @@ files::CopyOutcome MemoryStore::Copy(FileObject* source, const char* destination
     long got = files::ReadBytes(source, buffer, sizeof buffer);
     if (got < 0) outcome = files::CopyOutcome::kFailed;
     if (got <= 0) break;
+    // The sum of what was read, as on the disk.
+    if (sum) {
+      sum->size += static_cast<uint32_t>(got);
+      sum->crc = sys::Crc32(sum->crc, buffer, static_cast<size_t>(got));
+    }
     bytes.append(buffer, static_cast<size_t>(got));
   }
   // What was read is written, as the disk keeps a copy that failed half way.
@@ -191,7 +190,7 @@ bool MemoryStore::MakeTempFile(const char* directory, char* path) {
     bool separator = length > 0 && (directory[length - 1] == '\\' || directory[length - 1] == '/');
     std::string full = std::string(directory) + (separator ? "" : "\\") + name;
     if (full.size() >= sys::kMaxPath) return false;
-    place.node->entries.emplace(name, std::make_unique<MemoryNode>());
+    place.node->entries.emplace(name, std::make_shared<MemoryNode>());
     memcpy(path, full.c_str(), full.size() + 1);
     return true;
   }
@@ -217,7 +216,7 @@ bool MemoryStore::MoveReplacing(const char* from, const char* to) {
     ForgetProfileOf(target.full);
   }
   auto moving = source.parent->entries.find(source.name);
-  std::unique_ptr<MemoryNode> node = std::move(moving->second);
+  std::shared_ptr<MemoryNode> node = std::move(moving->second);
   source.parent->entries.erase(moving);
   target.parent->entries.erase(target.name);
   target.parent->entries.emplace(target.name, std::move(node));
@@ -236,16 +235,25 @@ bool MemoryStore::MoveNew(const char* from, const char* to) {
   return MoveReplacing(from, to);
 }
 
-FileObject* MemoryStore::OpenForAppending(const char*, bool) {
-  // The memory store keeps whole files, not open ones: a journal is written to the disk only.
-  return nullptr;
+FileObject* MemoryStore::OpenForAppending(const char* path, bool createNew) {
+  MemoryPlace place;
+  if (!ResolveInMemory(path, &place) || place.directoryOnly || place.name == ".") return nullptr;
+  if (createNew) {
+    if (place.node || !WriteMemoryFile(place, std::string())) return nullptr;
+  } else if (!MemoryFileBytes(place) || IsReadOnly(*place.node)) {
+    // Only a regular file opens, and Windows will not open a read-only one for writing.
+    return nullptr;
+  }
+  FileObject* file = new FileObject;
+  file->written = SharedNode(place);
+  return file;
 }
 
 bool MemoryStore::ReplaceFile(const char* path, const std::string& bytes) {
   // As ReplaceFile on the disk: never over a directory or a read-only file.
   MemoryPlace place;
   return ResolveInMemory(path, &place) && !(place.node && IsReadOnly(*place.node)) &&
-         WriteMemoryFile(place, bytes);
+         ReplaceMemoryFile(place, bytes);
 }
 
 bool MemoryStore::FindDirectory(const char* path, FullPath* full) {

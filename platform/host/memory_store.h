@@ -40,7 +40,8 @@ class MemoryStore final : public FileStore {
   void Reset() override;
 
  private:
-  files::CopyOutcome Copy(FileObject* source, const char* destination, bool overwrite);
+  files::CopyOutcome Copy(FileObject* source, const char* destination, bool overwrite,
+                          files::CopySum* sum);
 };
 
 }  // namespace internal

@@ -20,8 +20,8 @@ namespace host {
 namespace internal {
 namespace {
 
-std::map<char, std::unique_ptr<MemoryNode>>& Roots() {
-  static std::map<char, std::unique_ptr<MemoryNode>> roots;
+std::map<char, std::shared_ptr<MemoryNode>>& Roots() {
+  static std::map<char, std::shared_ptr<MemoryNode>> roots;
   return roots;
 }
 
@@ -37,7 +37,7 @@ bool LoadDirectory(MemoryNode* node) {
     if (name == "." || name == "..") continue;
     struct stat info;
     if (fstatat(dirfd(dir.Get()), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    auto child = std::make_unique<MemoryNode>();
+    auto child = std::make_shared<MemoryNode>();
     child->directory = S_ISDIR(info.st_mode);
     child->special = !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode);
     child->attributes = AttributesOf(info) & kMemoryNodeAttributes;
@@ -51,7 +51,7 @@ bool LoadDirectory(MemoryNode* node) {
 
 // The directory's entry named `name` exactly, or else without regard to ASCII case (the first in
 // the entries' order, which is the smallest name, as on the disk). Null when there is none.
-std::pair<const std::string, std::unique_ptr<MemoryNode>>* FindEntry(MemoryNode* directory,
+std::pair<const std::string, std::shared_ptr<MemoryNode>>* FindEntry(MemoryNode* directory,
                                                                      const std::string& name) {
   auto exact = directory->entries.find(name);
   if (exact != directory->entries.end()) return &*exact;
@@ -61,14 +61,15 @@ std::pair<const std::string, std::unique_ptr<MemoryNode>>* FindEntry(MemoryNode*
   return nullptr;
 }
 
-// The drive's root, read from the disk on first use; null when the drive is not mapped.
+// The drive's root, read from the disk on first use (a drive in memory only starts empty); null
+// when the drive is not mapped.
 MemoryNode* Root(char drive) {
   auto& roots = Roots();
   auto found = roots.find(drive);
   if (found != roots.end()) return found->second.get();
-  auto root = std::make_unique<MemoryNode>();
+  auto root = std::make_shared<MemoryNode>();
   root->directory = true;
-  root->loaded = false;
+  root->loaded = DriveInMemoryOnly(drive);
   root->origin = std::string(1, drive) + ":\\";
   if (!LoadDirectory(root.get())) return nullptr;
   return roots.emplace(drive, std::move(root)).first->second.get();
@@ -128,7 +129,7 @@ bool WriteMemoryFile(MemoryPlace& place, std::string bytes) {
   if (!place.parent || place.directoryOnly) return false;
   if (place.node && (place.node->directory || place.node->special)) return false;
   if (!place.node) {
-    auto node = std::make_unique<MemoryNode>();
+    auto node = std::make_shared<MemoryNode>();
     place.node = node.get();
     place.parent->entries.emplace(place.name, std::move(node));
   }
@@ -139,13 +140,29 @@ bool WriteMemoryFile(MemoryPlace& place, std::string bytes) {
   return true;
 }
 
+bool ReplaceMemoryFile(MemoryPlace& place, std::string bytes) {
+  if (place.node && !place.node->directory && !place.node->special) {
+    auto fresh = std::make_shared<MemoryNode>();
+    fresh->attributes = place.node->attributes;
+    place.parent->entries[place.name] = fresh;
+    place.node = fresh.get();
+  }
+  return WriteMemoryFile(place, std::move(bytes));
+}
+
+std::shared_ptr<MemoryNode> SharedNode(const MemoryPlace& place) {
+  if (!place.parent || !place.node) return nullptr;
+  auto found = place.parent->entries.find(place.name);
+  return found == place.parent->entries.end() ? nullptr : found->second;
+}
+
 bool MakeMemoryDirectories(const FullPath& directory) {
   MemoryNode* node = Root(directory.drive);
   if (!node) return false;
   for (const std::string& name : directory.names) {
     auto* entry = FindEntry(node, name);
     if (!entry) {
-      auto made = std::make_unique<MemoryNode>();
+      auto made = std::make_shared<MemoryNode>();
       made->directory = true;
       entry = &*node->entries.emplace(name, std::move(made)).first;
     }

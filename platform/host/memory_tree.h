@@ -34,8 +34,9 @@ struct MemoryNode {
   // A file on the disk that could not be read: it cannot be opened.
   bool unreadable = false;
   std::string bytes;
-  // A directory's entries by their exact names.
-  std::map<std::string, std::unique_ptr<MemoryNode>> entries;
+  // A directory's entries by their exact names. Shared: a file open for writing holds its node,
+  // as a descriptor holds a file that has since been deleted or replaced on the disk.
+  std::map<std::string, std::shared_ptr<MemoryNode>> entries;
 };
 
 // An entry reached in the tree: the directory that holds it, the entry when it exists, and its
@@ -68,6 +69,13 @@ const std::string* MemoryFileBytes(const MemoryPlace& place);
 // kept for an existing file). False for a drive's root, a directory, or a name written with a
 // final separator.
 bool WriteMemoryFile(MemoryPlace& place, std::string bytes);
+
+// As WriteMemoryFile, but an existing file is replaced by a new one with its attributes, as a new
+// file renamed over it on the disk is: a handle still open on the old file keeps the old one.
+bool ReplaceMemoryFile(MemoryPlace& place, std::string bytes);
+
+// The node of an existing entry, to be held by an open file.
+std::shared_ptr<MemoryNode> SharedNode(const MemoryPlace& place);
 
 // Makes the directories of a full path that are missing (for files put in memory by a caller).
 bool MakeMemoryDirectories(const FullPath& directory);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/ascii.h"
@@ -31,6 +32,7 @@ namespace {
 struct Sandbox {
   std::map<char, std::string> drives;  // letter -> host directory, without a final '/'
   FullPath current;                    // the current directory
+  std::set<char> inMemoryOnly;         // drives with no directory on the disk
 };
 
 FullPath DriveRoot(char letter) {
@@ -40,7 +42,7 @@ FullPath DriveRoot(char letter) {
 }
 
 Sandbox& State() {
-  static Sandbox sandbox{{}, DriveRoot('C')};
+  static Sandbox sandbox{{}, DriveRoot('C'), {}};
   return sandbox;
 }
 
@@ -179,8 +181,12 @@ std::string CurrentDirectoryText() {
   return State().current.Text();
 }
 
+bool DriveInMemoryOnly(char letter) {
+  return State().inMemoryOnly.count(letter) != 0;
+}
+
 void ResetDrives() {
-  State() = Sandbox{{}, DriveRoot('C')};
+  State() = Sandbox{{}, DriveRoot('C'), {}};
 }
 
 }  // namespace internal
@@ -189,6 +195,13 @@ void MapDrive(char letter, const std::string& directory) {
   std::string dir = directory;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   internal::State().drives[AsciiUpper(letter)] = dir;
+  internal::State().inMemoryOnly.erase(AsciiUpper(letter));
+  internal::Files().DriveMapped(AsciiUpper(letter));
+}
+
+void MapMemoryDrive(char letter) {
+  internal::State().drives.erase(AsciiUpper(letter));
+  internal::State().inMemoryOnly.insert(AsciiUpper(letter));
   internal::Files().DriveMapped(AsciiUpper(letter));
 }
 

@@ -80,6 +80,10 @@ class Location {
 // directory, or is a symbolic link.
 bool Resolve(const char* windowsPath, Location* location);
 
+// A drive mapped by MapMemoryDrive (host_platform.h): the memory tree holds all of it, and the
+// walk above finds nothing there.
+bool DriveInMemoryOnly(char letter);
+
 // The current directory as a Windows path ("C:\" after a reset).
 std::string CurrentDirectoryText();
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "journal/journal.h"
 #include "platform/file_system.h"
 #include "script_fixture.h"
 
@@ -109,6 +110,19 @@ class MemoryTreeTest : public ScriptTest {
     return bytes;
   }
 
+  // A fresh platform and script state, drive C: mapped to `directory`.
+  void StartAfresh(const std::string& directory) {
+    ReleaseScriptState();
+    journal::Reset();
+    host::ResetPlatform();
+    root_ = directory;
+    host::MapDrive('C', root_);
+    std::filesystem::create_directories(root_ + "/WINDOWS/SYSTEM32");
+    ResetStartupState();
+    PrepareScriptState("C:\\tallow\\tallow.exe");
+    ScriptPath = "C:\\script.ini";
+  }
+
   // Runs every section of the script; their statuses and what the run left.
   std::string RunAll() {
     std::string outcome;
@@ -157,6 +171,63 @@ TEST_F(MemoryTreeTest, FileCommandsLeaveTheSameResultsInMemoryAsOnDisk) {
   EXPECT_EQ(before, after) << "memory files wrote to the disk";
 }
 
+// The journal in a memory file as on the disk: the same installs, with the journal on, leave the
+// same files and journal and are taken back (by the uninstall or the rollback of a failed run)
+// the same way, down to the sums that tell a file the install wrote from one changed since.
+TEST_F(MemoryTreeTest, JournalledRunsAndTheirUndoingEndAsOnTheDisk) {
+  struct Case {
+    const char* name;
+    const char* install;
+  };
+  const Case cases[] = {
+      {"uninstall",
+       "[main]\njournal=C:\\app\\uninstall.ini\n:C:\\src\\*.*=C:\\app\\bin\n"
+       ":C:\\src\\a.txt=C:\\shared\n^C:\\app\\app.ini{s}k=v\n"},
+      {"rollback",
+       "[main]\njournal=C:\\app\\uninstall.ini\nrollback=\n:C:\\src\\*.*=C:\\app\\bin\n"
+       ":C:\\src\\a.txt=C:\\shared\nabort=\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::string outcome[2];
+    for (bool memory : {false, true}) {
+      host_test::TempDir drive;
+      StartAfresh(drive.path());
+      WriteFile("src/a.txt", "alpha");
+      WriteFile("src/b.txt", "bravo");
+      WriteFile("shared/a.txt", "the earlier product's");
+      WriteScript(test.install);
+      host::UseMemoryFiles(memory);
+      std::string before;
+      Describe("C:", &before);
+      std::string& out = outcome[memory];
+      int status = Run("main");
+      journal::EndRun(status);
+      journal::Reset();
+      out += "install -> " + std::to_string(status) + "\n";
+      Describe("C:", &out);
+      if (files::ReadAttributes("C:\\app\\uninstall.ini") != files::kNoAttributes) {
+        ScriptPath = "C:\\app\\uninstall.ini";
+        out += "uninstall -> " + std::to_string(Run("main")) + "\n";
+        journal::Reset();
+      }
+      std::string after;
+      Describe("C:", &after);
+      out += after;
+      // What the install made goes; what was there before stays (its replaced file is the
+      // install's for an uninstall, the earlier one after a rollback).
+      std::string expected = before;
+      if (std::string(test.name) == "uninstall") {
+        size_t earlier = expected.find("21 bytes: the earlier product's");
+        ASSERT_NE(earlier, std::string::npos) << expected;
+        expected.replace(earlier, 31, "5 bytes: alpha");
+      }
+      EXPECT_EQ(after, expected) << (memory ? "memory" : "disk");
+    }
+    EXPECT_EQ(outcome[false], outcome[true]);
+  }
+}
+
 // Edges of the tree itself: a path through a file, a directory moved into itself, the drive's
 // root, names in other letter cases, a file put in memory below directories that do not exist.
 TEST_F(MemoryTreeTest, PathsAndMovesAnswerAsOnTheDisk) {
@@ -195,6 +266,40 @@ TEST_F(MemoryTreeTest, PathsAndMovesAnswerAsOnTheDisk) {
     ASSERT_TRUE(files::MakeTempFileIn("C:\\dir", temp));
     EXPECT_EQ(files::ReadAttributes(temp), files::kArchive);
     EXPECT_TRUE(files::RemoveFile(temp));
+    // A file open for writing, as the journal keeps its own: made new or an existing regular
+    // file, written anywhere (a gap reads as zeros), cut back; deleted while open, it takes the
+    // writes and stays gone; a file written whole over it is a new one that takes none.
+    EXPECT_EQ(files::OpenForAppending("C:\\dir\\file.txt", true), nullptr);
+    EXPECT_EQ(files::OpenForAppending("C:\\dir\\missing.txt", false), nullptr);
+    EXPECT_EQ(files::OpenForAppending("C:\\dir", false), nullptr);
+    EXPECT_EQ(files::OpenForAppending("C:\\dir\\new.txt\\", true), nullptr);
+    FileHandle written = files::OpenForAppending("C:\\dir\\new.txt", true);
+    ASSERT_NE(written, nullptr);
+    EXPECT_TRUE(files::WriteBytes(written, "abcdef", 6));
+    EXPECT_TRUE(files::TruncateAt(written, 4));
+    EXPECT_TRUE(files::WriteBytes(written, "XY", 2));
+    EXPECT_TRUE(files::SeekTo(written, 8));
+    EXPECT_TRUE(files::WriteBytes(written, "Z", 1));
+    uint32_t size = 0;
+    EXPECT_TRUE(files::SizeOf(written, &size));
+    EXPECT_EQ(size, 9u);
+    files::CloseFile(written);
+    EXPECT_EQ(ReadThroughPlatform("C:\\dir\\new.txt"), std::string("abcdXY\0\0Z", 9));
+    FileHandle again = files::OpenForAppending("C:\\DIR\\NEW.TXT", false);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(files::SeekTo(again, 9));
+    EXPECT_TRUE(files::RemoveFile("C:\\dir\\new.txt"));
+    EXPECT_TRUE(files::WriteBytes(again, "!", 1));
+    files::CloseFile(again);
+    EXPECT_EQ(files::ReadAttributes("C:\\dir\\new.txt"), files::kNoAttributes);
+    FileHandle log = files::OpenForAppending("C:\\dir\\log.ini", true);
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(profile::WriteString("s", "k", "v", "C:\\dir\\log.ini"));
+    EXPECT_TRUE(files::WriteBytes(log, "unseen", 6));
+    files::CloseFile(log);
+    EXPECT_EQ(ReadThroughPlatform("C:\\dir\\log.ini").find("unseen"), std::string::npos);
+    EXPECT_EQ(ReadIni("C:\\dir\\log.ini", "s", "k"), "v");
+    EXPECT_TRUE(files::RemoveFile("C:\\dir\\log.ini"));
     EXPECT_TRUE(host::SetCurrentDirectory("c:\\dir\\SUB"));
     EXPECT_EQ(files::ReadAttributes("inner.txt"), files::kArchive);
     EXPECT_EQ(files::ReadAttributes("..\\..\\..\\dir"), files::kDirectory);
@@ -216,6 +321,28 @@ TEST_F(MemoryTreeTest, PathsAndMovesAnswerAsOnTheDisk) {
   EXPECT_EQ(ReadIni("C:\\new\\beside.ini", "s", "k"), "beside");
   host::UseMemoryFiles(false);
   EXPECT_EQ(files::ReadAttributes("C:\\new"), files::kNoAttributes);
+}
+
+// A drive in memory only has no directory on the disk: with memory files on it starts empty and
+// takes files like any other; on the disk it names nothing.
+TEST_F(MemoryTreeTest, ADriveInMemoryOnlyStartsEmptyAndNamesNothingOnTheDisk) {
+  host::MapMemoryDrive('d');
+  host::UseMemoryFiles(true);
+  EXPECT_EQ(files::ReadAttributes("D:\\"), files::kDirectory);
+  files::FindEntry entry;
+  EXPECT_EQ(files::FindFirstEntry("D:\\*", &entry), nullptr);
+  ASSERT_TRUE(host::SetMemoryFile("D:\\app\\app.ini", "[s]\nk=v\n"));
+  ASSERT_TRUE(profile::WriteString("s", "more", "w", "D:\\app\\app.ini"));
+  EXPECT_EQ(ReadIni("d:\\APP\\app.ini", "s", "k"), "v");
+  EXPECT_TRUE(host::SetCurrentDirectory("D:\\app"));
+  EXPECT_EQ(ReadIni(".\\app.ini", "s", "more"), "w");
+  EXPECT_TRUE(host::SetCurrentDirectory("C:\\"));
+  host::UseMemoryFiles(false);
+  EXPECT_EQ(files::ReadAttributes("D:\\"), files::kNoAttributes);
+  EXPECT_FALSE(host::SetCurrentDirectory("D:\\"));
+  // Mapped to a directory again, the drive is the disk's.
+  host::MapDrive('D', root_);
+  EXPECT_EQ(files::ReadAttributes("D:\\WINDOWS"), files::kDirectory);
 }
 
 // What the tree has not read yet is read from where it was on the disk, wherever it has moved.
