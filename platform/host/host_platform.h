@@ -80,6 +80,9 @@ int PumpCount();
 // cannot be read or parsed changes nothing; a save replaces the file whole or not at all.
 bool LoadRegFile(const std::string& hostPath);
 bool SaveRegFile(const std::string& hostPath);
+// The same with the text in memory: what LoadRegFile reads, and what SaveRegFile writes.
+bool LoadRegText(const std::string& text);
+std::string RegText();
 // A denied key cannot be opened, created, or deleted (Windows' access denied).
 void DenyRegistryKey(const char* path, bool deny);
 // A read-only key opens, but setting or deleting its values is refused (access denied).

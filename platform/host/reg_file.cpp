@@ -323,8 +323,12 @@ void FormatKey(const RegistryKey& key, bool isRoot, std::string* out) {
 
 bool LoadRegFile(const std::string& hostPath) {
   std::string text;
+  return ReadWholeFile(hostPath.c_str(), &text) && LoadRegText(text);
+}
+
+bool LoadRegText(const std::string& text) {
   std::vector<KeySection> sections;
-  if (!ReadWholeFile(hostPath.c_str(), &text) || !ParseRegText(text, &sections)) return false;
+  if (!ParseRegText(text, &sections)) return false;
   for (const KeySection& section : sections) {
     RegistryKey* key = section.root;
     for (const std::string& name : section.names) key = key->AddSubkey(name);
@@ -335,11 +339,16 @@ bool LoadRegFile(const std::string& hostPath) {
   return true;
 }
 
-bool SaveRegFile(const std::string& hostPath) {
+std::string RegText() {
   std::string text = std::string(kHeader) + kNewline + kNewline;
   for (const RegistryRoot& root : kRegistryRoots) {
     FormatKey(*RegistryRootByName(root.name), true, &text);
   }
+  return text;
+}
+
+bool SaveRegFile(const std::string& hostPath) {
+  std::string text = RegText();
   std::string temporary = hostPath + ".~tallow" + std::to_string(getpid());
   internal::OwnedFd fd(
       open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));

@@ -198,6 +198,11 @@ TEST_F(RegFileTest, SavedRegistryLoadsBackToTheSameTree) {
   EXPECT_EQ(before, DumpRegistry());
   ASSERT_TRUE(host::SaveRegFile(dir_ / "second.reg"));
   EXPECT_EQ(ReadFile(dir_ / "first.reg"), ReadFile(dir_ / "second.reg"));
+  // The same text without a file.
+  EXPECT_EQ(host::RegText(), ReadFile(dir_ / "first.reg"));
+  host::ResetPlatform();
+  ASSERT_TRUE(host::LoadRegText(ReadFile(dir_ / "first.reg")));
+  EXPECT_EQ(before, DumpRegistry());
 }
 
 TEST_F(RegFileTest, LoadMergesIntoTheCurrentTree) {
