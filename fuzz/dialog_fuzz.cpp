@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string answers = split ? std::string(text + scriptSize + 1, size - scriptSize - 1) : "";
 
   host::ResetPlatform();
-  host::MapDrive('C', Root->path());
+  Root->MapAsDriveC();
   host::UseMemoryFiles(true);
   if (!Root->MakeInMemory() || !host::SetMemoryFile(fuzz::kScriptPath, script) ||
       !host::SetMemoryFile(kAnswersPath, answers)) {

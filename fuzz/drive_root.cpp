@@ -32,12 +32,17 @@ DriveRoot::DriveRoot(std::vector<std::string> directories, std::vector<std::stri
                      Where where)
     : entries_(std::move(directories)), directories_(entries_.size()), where_(where) {
   entries_.insert(entries_.end(), programs.begin(), programs.end());
+  if (where_ == Where::kMemory) {
+    ok_ = true;
+    return;
+  }
   // A memory file system where there is one: the runs rebuild the layout often.
   std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   pattern += "/tallow-fuzz-XXXXXX";
   if (!mkdtemp(&pattern[0])) return;
   path_ = pattern;
-  if (!Build()) {
+  ok_ = Build();
+  if (!ok_) {
     Empty(path_);
     rmdir(path_.c_str());
     path_.clear();
@@ -51,7 +56,7 @@ DriveRoot::~DriveRoot() {
 }
 
 bool DriveRoot::Build() {
-  for (size_t i = 0; i < entries_.size() && where_ == Where::kDisk; ++i) {
+  for (size_t i = 0; i < entries_.size(); ++i) {
     std::string path = path_ + "/" + entries_[i];
     if (i < directories_) {
       if (mkdir(path.c_str(), 0777) != 0) return false;
@@ -68,7 +73,6 @@ void DriveRoot::Snapshot() {
   changed_.clear();
   struct stat info;
   changed_.push_back(stat(path_.c_str(), &info) == 0 ? info.st_ctim : timespec{});
-  if (where_ == Where::kMemory) return;  // the directory stays empty
   for (const std::string& entry : entries_) {
     std::string path = path_ + "/" + entry;
     changed_.push_back(lstat(path.c_str(), &info) == 0 ? info.st_ctim : timespec{});
@@ -78,7 +82,7 @@ void DriveRoot::Snapshot() {
 bool DriveRoot::Unchanged() const {
   struct stat info;
   if (stat(path_.c_str(), &info) != 0 || !SameTime(info.st_ctim, changed_[0])) return false;
-  for (size_t i = 0; i < entries_.size() && where_ == Where::kDisk; ++i) {
+  for (size_t i = 0; i < entries_.size(); ++i) {
     std::string path = path_ + "/" + entries_[i];
     if (lstat(path.c_str(), &info) != 0 || !SameTime(info.st_ctim, changed_[i + 1])) return false;
   }
@@ -97,9 +101,17 @@ bool DriveRoot::WriteFile(const std::string& relative, const std::string& conten
 }
 
 void DriveRoot::Restore() {
-  if (Unchanged()) return;
+  // In memory the layout is made afresh for each run.
+  if (where_ == Where::kMemory || Unchanged()) return;
   Empty(path_);
   Build();
+}
+
+void DriveRoot::MapAsDriveC() const {
+  if (where_ == Where::kMemory)
+    host::MapMemoryDrive('C');
+  else
+    host::MapDrive('C', path_);
 }
 
 bool DriveRoot::MakeInMemory() const {

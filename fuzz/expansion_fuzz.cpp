@@ -19,7 +19,6 @@
 
 #include "app/builtins.h"
 #include "app/startup.h"
-#include "fuzz/drive_root.h"
 #include "notation/reg_path.h"
 #include "platform/host/host_platform.h"
 #include "platform/profile.h"
@@ -45,24 +44,13 @@ void ForEachEntry(const char* section, Use use) {
   }
 }
 
-// Drive C:, an empty directory on the disk: the files live in memory, above it.
-fuzz::DriveRoot* Root = nullptr;
-
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Root = new fuzz::DriveRoot({}, {});
-  if (!Root->ok()) {
-    fprintf(stderr, "expansion_fuzz: cannot make a directory for drive C:\n");
-    abort();
-  }
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   host::ResetPlatform();
-  host::MapDrive('C', Root->path());
+  // Drive C: lives in memory alone, with no directory on the disk.
+  host::MapMemoryDrive('C');
   host::UseMemoryFiles(true);
   if (!host::SetMemoryFile(kInput, text) || !host::SetMemoryFile("C:\\WINDOWS\\WIN.INI", text)) {
     fprintf(stderr, "expansion_fuzz: the input cannot be put in memory\n");

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/drive_root.h"
 #include "platform/host/host_platform.h"
 #include "platform/host/ini_document.h"
 #include "platform/profile.h"
@@ -56,16 +55,7 @@ void ReadThroughService(const char* section, const char* key) {
   }
 }
 
-// Drive C:, an empty directory on the disk: the file lives in memory, above it.
-fuzz::DriveRoot* Root = nullptr;
-
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Root = new fuzz::DriveRoot({}, {});
-  Check(Root->ok(), "cannot make a directory for drive C:");
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
@@ -73,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(ini.text() == text, "the document does not keep its text");
 
   host::ResetPlatform();
-  host::MapDrive('C', Root->path());
+  // Drive C: lives in memory alone, with no directory on the disk.
+  host::MapMemoryDrive('C');
   host::UseMemoryFiles(true);
   Check(host::SetMemoryFile(kFile, text), "the input cannot be put in memory");
 
