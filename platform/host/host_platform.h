@@ -100,11 +100,11 @@ void DenyProfileWrites(const char* windowsPath, bool deny);
 
 // Memory files: the mapped drives kept in memory instead of on the disk, for fuzzing and for
 // tests that run many scripts. With memory files on, every file service (profiles, copies,
-// deletions, searches, attributes, shortcuts, fonts, expansion, launches, OpenFile) works on a
-// tree in memory that takes each directory and file from the disk the first time it is reached
-// and from then on changes only in memory: nothing reaches the disk, and every outcome is the
-// disk's. Programs are recorded, never run (they need not be on the disk). ResetPlatform turns
-// memory files off, and turning them off forgets them.
+// deletions, searches, attributes, shortcuts, fonts, expansion, launches, OpenFile, the
+// journal's open file) works on a tree in memory that takes each directory and file from the
+// disk the first time it is reached and from then on changes only in memory: nothing reaches the
+// disk, and every outcome is the disk's. Programs are recorded, never run (they need not be on
+// the disk). ResetPlatform turns memory files off, and turning them off forgets them.
 void UseMemoryFiles(bool use);
 // Puts a file in memory, with any directories on its way that are missing; false when memory
 // files are off, the path names no file or a file stands where a directory would be.
