@@ -23,7 +23,7 @@ bool NextAdmitted(FindHandle search, files::FindEntry* entry, unsigned mask) {
 }
 
 bool Exists(const char* path) {
-  return sys::FindFirstWithAttributes(path, kExistFindMask);
+  return files::FindFirstWithAttributes(path, kExistFindMask);
 }
 
 // kFailed: a copy failed after its destination was written; kUnwritten: it failed before

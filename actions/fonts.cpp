@@ -2,10 +2,10 @@
 
 #include "journal/journal.h"
 #include "journal/registry_records.h"
-#include "notation/reg_path.h"
 #include "platform/fonts.h"
 #include "platform/registry.h"
 #include "platform/tstring.h"
+#include "regpath/reg_path.h"
 #include "script/script_state.h"
 
 int CommandAddFont(const char* displayName, const char* file) {

@@ -2,9 +2,9 @@
 
 #include <string.h>
 
-#include "notation/reg_path.h"
 #include "platform/facts.h"
 #include "platform/files.h"
+#include "regpath/reg_path.h"
 #include "script/script_state.h"
 #include "script/vars.h"
 
@@ -68,7 +68,7 @@ void PrepareScriptState(const char* modulePath) {
   TString fontDir((*Vars)[Vars->FindVariable(kBuiltinNames[kBuiltinWinDir])].Value);
   fontDir.append("\\FONTS");
   AppendBuiltin(kBuiltinNames[kBuiltinFontDir],
-                sys::FindFirstWithAttributes(fontDir.c_str(), kFontDirSearchMask) ? fontDir.c_str()
+                files::FindFirstWithAttributes(fontDir.c_str(), kFontDirSearchMask) ? fontDir.c_str()
                                                                                   : "%WINSYSDIR%");
   AppendLowerCaseDirectory(kBuiltinNames[kBuiltinWinSysDir], sys::GetSystemDir);
 

@@ -57,7 +57,7 @@ int StartupRoutine() {
   char fullPath[sys::kOpenFilePath];
   if (!BeginUnattended()) {
     TranscriptNote("the answers file was not found; nothing runs");
-  } else if (!sys::OpenFileExist(ScriptPath.c_str(), fullPath, sizeof fullPath)) {
+  } else if (!files::OpenFileExist(ScriptPath.c_str(), fullPath, sizeof fullPath)) {
     // Found nowhere, or its full path does not fit: nothing runs.
     TranscriptNote("the script file was not found (or its full path is too long)");
   } else {

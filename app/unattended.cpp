@@ -26,7 +26,7 @@ bool BeginUnattended() {
   if (Setting(kAnswersVariable, path)) {
     DeferRestarts = true;
     shell::AllowErrorUi(false);
-    if (!sys::OpenFileExist(path, answers, sizeof answers)) return false;
+    if (!files::OpenFileExist(path, answers, sizeof answers)) return false;
   }
   bool record = Setting(kRecordVariable, path);
   if (!record) path[0] = '\0';

@@ -8,8 +8,8 @@
 
 #include "check/sections.h"
 #include "journal/record_format.h"
-#include "notation/reg_path.h"
 #include "platform/checksum.h"
+#include "regpath/reg_path.h"
 
 namespace check {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "notation/reg_path.h"
 #include "platform/tstring.h"
+#include "regpath/reg_path.h"
 #include "script/expansion.h"
 
 namespace check {

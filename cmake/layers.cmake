@@ -2,7 +2,7 @@
 # may use, so that a call running upward has nothing to link against. A layer's host/ or win32/
 # folder is the platform alternative compiled into it, except app's: app/host and app/win32 are
 # the programs (tallow-run, tallow.exe) and are built by the files that make them.
-set(TALLOW_LAYERS platform notation script journal actions registry dialogs dispatch app)
+set(TALLOW_LAYERS platform regpath script journal actions registry dialogs dispatch app)
 
 file(STRINGS ${CMAKE_SOURCE_DIR}/layers.txt layer_rules REGEX "^[a-z_]+:")
 foreach(layer IN LISTS TALLOW_LAYERS)

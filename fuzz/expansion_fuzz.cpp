@@ -19,10 +19,10 @@
 
 #include "app/builtins.h"
 #include "app/startup.h"
-#include "notation/reg_path.h"
 #include "platform/host/host_platform.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "regpath/reg_path.h"
 #include "script/expansion.h"
 #include "script/vars.h"
 

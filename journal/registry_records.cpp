@@ -5,9 +5,9 @@
 #include "journal/journal.h"
 #include "journal/profile_entries.h"
 #include "journal/registry_values.h"
-#include "notation/reg_path.h"
 #include "platform/file_system.h"
 #include "platform/tstring.h"
+#include "regpath/reg_path.h"
 
 namespace journal {
 namespace {

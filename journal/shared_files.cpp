@@ -6,11 +6,11 @@
 #include "journal/journal.h"
 #include "journal/registry_records.h"
 #include "journal/undo.h"
-#include "notation/reg_path.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/tstring.h"
+#include "regpath/reg_path.h"
 
 namespace journal {
 namespace {

@@ -9,11 +9,11 @@
 #include "journal/record_format.h"
 #include "journal/registry_values.h"
 #include "journal/undo.h"
-#include "notation/reg_path.h"
 #include "platform/file_system.h"
 #include "platform/fonts.h"
 #include "platform/registry.h"
 #include "platform/tstring.h"
+#include "regpath/reg_path.h"
 
 namespace journal {
 namespace {

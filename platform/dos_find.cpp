@@ -2,16 +2,16 @@
 #include "platform/file_system.h"
 #include "platform/files.h"
 
-namespace sys {
+namespace files {
 
 bool FindFirstWithAttributes(const char* path, unsigned mask) {
-  files::FindEntry entry;
-  files::OwnedFind search(files::FindFirstEntry(path, &entry));
+  FindEntry entry;
+  OwnedFind search(FindFirstEntry(path, &entry));
   if (!search) return false;
   do {
-    if (files::DosAdmits(entry.attributes, mask)) return true;
+    if (DosAdmits(entry.attributes, mask)) return true;
   } while (files::FindNextEntry(search.Get(), &entry));
   return false;
 }
 
-}  // namespace sys
+}  // namespace files

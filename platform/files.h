@@ -5,7 +5,7 @@
 
 #include "platform/paths.h"
 
-namespace sys {
+namespace files {
 
 // OpenFile(name, OF_EXIST): true with the full path the search found. False when the file is
 // found nowhere, or when its full path does not fit the 127 characters OpenFile reports (a cut
@@ -17,4 +17,4 @@ bool FindFirstWithAttributes(const char* path, unsigned mask);
 // Appends bytes to a file, creating it when missing; failures are ignored.
 void AppendToFile(const char* path, const char* text, size_t length);
 
-}  // namespace sys
+}  // namespace files

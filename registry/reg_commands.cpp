@@ -1,8 +1,8 @@
 #include "registry/reg_commands.h"
 
 #include "journal/registry_records.h"
-#include "notation/reg_path.h"
 #include "platform/tstring.h"
+#include "regpath/reg_path.h"
 
 int CommandSetRegValue(const char* valuePath, const char* value) {
   return SetRegValue(valuePath, value, journal::RecordValueWrite);

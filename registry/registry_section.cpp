@@ -1,10 +1,10 @@
 #include <string.h>
 
 #include "journal/registry_records.h"
-#include "notation/reg_path.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "registry/sections.h"
+#include "regpath/reg_path.h"
 #include "script/expansion.h"
 #include "script/section_runner.h"
 

@@ -1,10 +1,10 @@
 #include "registry/version_check.h"
 
 #include "actions/launch.h"
-#include "notation/reg_path.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/tstring.h"
+#include "regpath/reg_path.h"
 #include "script/expansion.h"
 #include "script/script_state.h"
 

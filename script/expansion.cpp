@@ -2,9 +2,9 @@
 
 #include <string.h>
 
-#include "notation/reg_path.h"
 #include "platform/profile.h"
 #include "platform/special_folders.h"
+#include "regpath/reg_path.h"
 #include "script/vars.h"
 
 namespace {

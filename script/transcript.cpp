@@ -24,7 +24,7 @@ void AppendStatus(TString& line, int status) {
 
 void Write(TString& line) {
   line.append("\r\n");
-  sys::AppendToFile(TranscriptPath.c_str(), line.c_str(), line.size());
+  files::AppendToFile(TranscriptPath.c_str(), line.c_str(), line.size());
 }
 
 }  // namespace

@@ -208,31 +208,6 @@ int LoadStringResource(unsigned id, char* buffer, int size) {
   return static_cast<int>(strlen(buffer));
 }
 
-// A name with a directory is taken as it is (a relative one below the current directory); a
-// bare name is looked for in the executable's directory, the current directory, the system
-// directory and the Windows directory. What is found is reported by its full path.
-bool OpenFileExist(const char* name, char* fullPath, size_t size) {
-  if (!name || !*name || !fullPath || size == 0) return false;
-  fullPath[0] = '\0';
-  std::string found;
-  if (host::internal::IsPrivateProfile(name)) {
-    found = name;
-  } else if (host::HasDirectory(name)) {
-    host::FindFile(name, &found);
-  } else {
-    const host::Facts& facts = host::State();
-    const std::string places[] = {host::DirectoryOf(facts.modulePath), std::string(),
-                                  facts.systemDirectory, facts.windowsDirectory};
-    // The empty place is the current directory, which a bare name reaches as it is.
-    for (const std::string& place : places) {
-      if (host::FindFile(host::Join(place, name), &found)) break;
-    }
-  }
-  if (found.empty() || found.size() >= kOpenFilePath || found.size() >= size) return false;
-  CopyTruncated(fullPath, size, found.c_str());
-  return true;
-}
-
 int GetSpecialFolder(int csidl, char* path) {
   const host::Facts& facts = host::State();
   std::string folder;
@@ -263,6 +238,39 @@ bool GetEnvironment(const char* name, char* buffer, size_t size) {
   return true;
 }
 
+}  // namespace sys
+
+void PumpMessages() {
+  ++host::State().pumpCount;
+}
+
+namespace files {
+
+// A name with a directory is taken as it is (a relative one below the current directory); a
+// bare name is looked for in the executable's directory, the current directory, the system
+// directory and the Windows directory. What is found is reported by its full path.
+bool OpenFileExist(const char* name, char* fullPath, size_t size) {
+  if (!name || !*name || !fullPath || size == 0) return false;
+  fullPath[0] = '\0';
+  std::string found;
+  if (host::internal::IsPrivateProfile(name)) {
+    found = name;
+  } else if (host::HasDirectory(name)) {
+    host::FindFile(name, &found);
+  } else {
+    const host::Facts& facts = host::State();
+    const std::string places[] = {host::DirectoryOf(facts.modulePath), std::string(),
+                                  facts.systemDirectory, facts.windowsDirectory};
+    // The empty place is the current directory, which a bare name reaches as it is.
+    for (const std::string& place : places) {
+      if (host::FindFile(host::Join(place, name), &found)) break;
+    }
+  }
+  if (found.empty() || found.size() >= sys::kOpenFilePath || found.size() >= size) return false;
+  CopyTruncated(fullPath, size, found.c_str());
+  return true;
+}
+
 // The path comes from the host's environment, so it is a host path already.
 void AppendToFile(const char* path, const char* text, size_t length) {
   if (!path || !*path) return;
@@ -272,8 +280,4 @@ void AppendToFile(const char* path, const char* text, size_t length) {
   fclose(file);
 }
 
-}  // namespace sys
-
-void PumpMessages() {
-  ++host::State().pumpCount;
-}
+}  // namespace files

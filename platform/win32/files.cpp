@@ -7,20 +7,19 @@
 #include "platform/tstring.h"
 #include "platform/win32/owned_handles.h"
 
-namespace sys {
-namespace {}  // namespace
+namespace files {
 
 bool OpenFileExist(const char* name, char* fullPath, size_t size) {
   OFSTRUCT file;
   ZeroMemory(&file, sizeof(file));
-  static_assert(sizeof(file.szPathName) == kOpenFilePath, "OFSTRUCT path size");
+  static_assert(sizeof(file.szPathName) == sys::kOpenFilePath, "OFSTRUCT path size");
   if (size > 0) fullPath[0] = '\0';
   if (OpenFile(name, &file, OF_EXIST) == HFILE_ERROR) return false;
-  const void* end = memchr(file.szPathName, '\0', kOpenFilePath);
+  const void* end = memchr(file.szPathName, '\0', sys::kOpenFilePath);
   if (!end) return false;
   size_t length = static_cast<const char*>(end) - file.szPathName;
   if (length >= size) return false;
-  if (length == kOpenFilePath - 1) {
+  if (length == sys::kOpenFilePath - 1) {
     // A full buffer may hold a longer path cut to fit (some versions of OpenFile cut rather
     // than fail). Only a path that ends in the name that was asked for, after a separator, and
     // names an existing file is the one found: a cut path ends elsewhere.
@@ -46,4 +45,4 @@ void AppendToFile(const char* path, const char* text, size_t length) {
   WriteFile(file.Get(), text, static_cast<DWORD>(length), &written, nullptr);
 }
 
-}  // namespace sys
+}  // namespace files

@@ -281,7 +281,7 @@ TEST_F(HostSystemTest, OpenFileSearchesModuleCurrentSystemAndWindowsDirectories)
   };
   for (const Case& c : cases) {
     char path[sys::kOpenFilePath];
-    EXPECT_EQ(c.found != nullptr, sys::OpenFileExist(c.name, path, sizeof path)) << c.name;
+    EXPECT_EQ(c.found != nullptr, files::OpenFileExist(c.name, path, sizeof path)) << c.name;
     if (c.found) {
       EXPECT_STREQ(c.found, path) << c.name;
     }
@@ -298,7 +298,7 @@ TEST_F(HostSystemTest, OpenFileFailsWhenTheFullPathReachesOpenFileLimit) {
     std::string windowsPath = "C:\\" + name;
     char path[sys::kMaxPath];
     EXPECT_EQ(length < sys::kOpenFilePath,
-              sys::OpenFileExist(windowsPath.c_str(), path, sizeof path))
+              files::OpenFileExist(windowsPath.c_str(), path, sizeof path))
         << length;
   }
 }
@@ -324,7 +324,7 @@ TEST_F(HostSystemTest, FindFirstAdmitsDirectoriesOnlyWithTheirAttribute) {
       {"C:\\NOWHERE\\*.*", 23, false},     {"Q:\\*.*", 23, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.found, sys::FindFirstWithAttributes(c.path, c.mask)) << c.path << " " << c.mask;
+    EXPECT_EQ(c.found, files::FindFirstWithAttributes(c.path, c.mask)) << c.path << " " << c.mask;
   }
 }
 
@@ -352,10 +352,10 @@ TEST_F(HostSystemTest, EnvironmentValueMustFit) {
 
 TEST_F(HostSystemTest, AppendToFileCreatesAndAppends) {
   std::string log = dir_ / "log.txt";
-  sys::AppendToFile(log.c_str(), "one\n", 4);
-  sys::AppendToFile(log.c_str(), "two\nignored", 4);
+  files::AppendToFile(log.c_str(), "one\n", 4);
+  files::AppendToFile(log.c_str(), "two\nignored", 4);
   EXPECT_EQ("one\ntwo\n", ReadFile(log));
-  sys::AppendToFile((dir_ / "missing/log.txt").c_str(), "x", 1);  // fails quietly
+  files::AppendToFile((dir_ / "missing/log.txt").c_str(), "x", 1);  // fails quietly
 }
 
 TEST_F(HostSystemTest, ResetUnmapsDrives) {

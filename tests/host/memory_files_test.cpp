@@ -130,7 +130,7 @@ TEST_F(MemoryFilesTest, PathsNameFilesAsWindowsDoes) {
   EXPECT_EQ("v", Get("..\\tallow\\setup.ini"));
 
   char found[260];
-  EXPECT_TRUE(sys::OpenFileExist("C:\\tallow\\SETUP.ini", found, sizeof found));
+  EXPECT_TRUE(files::OpenFileExist("C:\\tallow\\SETUP.ini", found, sizeof found));
   EXPECT_STREQ("C:\\tallow\\SETUP.ini", found);
 
   EXPECT_FALSE(host::SetMemoryFile("", "x"));

@@ -1,4 +1,4 @@
-#include "notation/reg_path.h"
+#include "regpath/reg_path.h"
 #include "script_fixture.h"
 
 namespace {

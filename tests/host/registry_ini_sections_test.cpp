@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "notation/reg_path.h"
 #include "platform/registry.h"
 #include "registry/sections.h"
+#include "regpath/reg_path.h"
 #include "script_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "notation/reg_path.h"
+#include "regpath/reg_path.h"
 #include "script_fixture.h"
 
 namespace {

@@ -129,11 +129,11 @@ TEST_F(SandboxTest, EscapingPathsStayInsideTheDriveOrNameNothing) {
     EXPECT_EQ(inside ? "v" : "", Get(c.path));
     EXPECT_EQ(inside ? root_ + "/" + c.landsAt : "", host::ToHostPath(c.path.c_str()));
     char found[sys::kOpenFilePath];
-    EXPECT_EQ(inside, sys::OpenFileExist(c.path.c_str(), found, sizeof found));
+    EXPECT_EQ(inside, files::OpenFileExist(c.path.c_str(), found, sizeof found));
     if (inside) {
       EXPECT_STREQ("C:\\escaped.ini", found);
     }
-    EXPECT_EQ(inside, sys::FindFirstWithAttributes(c.path.c_str(), kAnyEntry));
+    EXPECT_EQ(inside, files::FindFirstWithAttributes(c.path.c_str(), kAnyEntry));
     if (inside) {
       EXPECT_EQ("[s]\r\nk=v\r\n", ReadFile(root_ + "/" + c.landsAt));
       ASSERT_EQ(0, unlink((root_ + "/" + c.landsAt).c_str()));
@@ -215,8 +215,8 @@ TEST_F(SandboxTest, MemoryFilesStayInsideTheDriveAndOffTheDisk) {
     EXPECT_EQ(inside, profile::WriteString("s", "k", "v", path));
     EXPECT_EQ(inside ? "v" : "", Get(c.path));
     char found[sys::kOpenFilePath];
-    EXPECT_EQ(inside, sys::OpenFileExist(path, found, sizeof found));
-    EXPECT_EQ(inside, sys::FindFirstWithAttributes(path, kAnyEntry));
+    EXPECT_EQ(inside, files::OpenFileExist(path, found, sizeof found));
+    EXPECT_EQ(inside, files::FindFirstWithAttributes(path, kAnyEntry));
     int lz = lzx::Open(path, lzx::kOpenRead);
     EXPECT_EQ(inside, lz >= 0);
     lzx::Close(lz);
@@ -236,7 +236,7 @@ TEST_F(SandboxTest, MemoryFilesStayInsideTheDriveAndOffTheDisk) {
     EXPECT_FALSE(files::MakeDirectory(link)) << link;
     EXPECT_FALSE(host::SetCurrentDirectory(link)) << link;
   }
-  EXPECT_FALSE(sys::FindFirstWithAttributes("C:\\link\\*.*", kAnyEntry));
+  EXPECT_FALSE(files::FindFirstWithAttributes("C:\\link\\*.*", kAnyEntry));
   EXPECT_FALSE(files::OwnedFile(files::OpenForReading("C:\\filelink.ini")));
   EXPECT_EQ("", Get("C:\\filelink.ini"));
   // Deleting the link's entry, as on the disk, frees its name in the tree only.
@@ -250,11 +250,11 @@ TEST_F(SandboxTest, MemoryFilesStayInsideTheDriveAndOffTheDisk) {
 TEST_F(SandboxTest, SearchesDoNotFollowLinks) {
   for (const char* path : {"C:\\link\\*.*", "C:\\link\\secret.ini", "C:\\filelink.*",
                            "C:\\inner\\*.*", "C:\\..\\outside\\*.*", "C:\\a\\up\\*.ini"}) {
-    EXPECT_FALSE(sys::FindFirstWithAttributes(path, kAnyEntry)) << path;
+    EXPECT_FALSE(files::FindFirstWithAttributes(path, kAnyEntry)) << path;
     char found[sys::kOpenFilePath];
-    EXPECT_FALSE(sys::OpenFileExist(path, found, sizeof found)) << path;
+    EXPECT_FALSE(files::OpenFileExist(path, found, sizeof found)) << path;
   }
-  EXPECT_TRUE(sys::FindFirstWithAttributes("C:\\*.*", kAnyEntry));
+  EXPECT_TRUE(files::FindFirstWithAttributes("C:\\*.*", kAnyEntry));
   EXPECT_FALSE(host::SetCurrentDirectory("C:\\link"));
   EXPECT_FALSE(host::SetCurrentDirectory("C:\\inner"));
 }
@@ -289,11 +289,11 @@ TEST_F(SandboxTest, PrivateProfileIsOnlyReadByItsName) {
   const std::vector<std::string> before = ListDir(root_);
   const std::string name = host::KeepPrivateProfile("[s]\nk=v\n");
   char full[sys::kOpenFilePath];
-  ASSERT_TRUE(sys::OpenFileExist(name.c_str(), full, sizeof full));
+  ASSERT_TRUE(files::OpenFileExist(name.c_str(), full, sizeof full));
   EXPECT_EQ(name, full);
   EXPECT_FALSE(profile::WriteString("s", "k", "forged", name.c_str()));
   EXPECT_FALSE(files::RemoveFile(name.c_str()));
-  EXPECT_FALSE(sys::FindFirstWithAttributes(name.c_str(), kAnyEntry));
+  EXPECT_FALSE(files::FindFirstWithAttributes(name.c_str(), kAnyEntry));
   EXPECT_EQ("v", Get(name));
   EXPECT_EQ(before, ListDir(root_));
   ExpectOutsideUntouched("private profile");

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
 #include "app/builtins.h"
-#include "notation/reg_path.h"
+#include "regpath/reg_path.h"
 #include "script/control_flow.h"
 #include "script/expansion.h"
 #include "script_fixture.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "notation/reg_path.h"
+#include "regpath/reg_path.h"
 #include "script_fixture.h"
 
 namespace {

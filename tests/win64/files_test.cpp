@@ -31,18 +31,18 @@ TEST(OpenFileExist, FindsFilesByFullPathAndByNameInTheCurrentDirectory) {
   std::string file = dir.File("script.ini");
   WriteTextFile(file, "[main]\r\n");
   char found[sys::kOpenFilePath];
-  ASSERT_TRUE(sys::OpenFileExist(file.c_str(), found, sizeof(found)));
+  ASSERT_TRUE(files::OpenFileExist(file.c_str(), found, sizeof(found)));
   EXPECT_EQ(Lower(found), FullPath(file));
 
   char previous[MAX_PATH];
   GetCurrentDirectoryA(MAX_PATH, previous);
   SetCurrentDirectoryA(dir.path().c_str());
-  bool byName = sys::OpenFileExist("SCRIPT.INI", found, sizeof(found));
+  bool byName = files::OpenFileExist("SCRIPT.INI", found, sizeof(found));
   SetCurrentDirectoryA(previous);
   ASSERT_TRUE(byName);
   EXPECT_EQ(Lower(found), FullPath(file));
 
-  EXPECT_FALSE(sys::OpenFileExist(dir.File("absent.ini").c_str(), found, sizeof(found)));
+  EXPECT_FALSE(files::OpenFileExist(dir.File("absent.ini").c_str(), found, sizeof(found)));
   EXPECT_STREQ(found, "");
 }
 
@@ -60,7 +60,7 @@ TEST(OpenFileExist, FindsPathsOfUpTo127Characters) {
     WriteTextFile(file, "x");
     ASSERT_TRUE(FileExists(file));
     char found[sys::kOpenFilePath] = "junk";
-    EXPECT_EQ(sys::OpenFileExist(file.c_str(), found, sizeof(found)), c.found) << c.length;
+    EXPECT_EQ(files::OpenFileExist(file.c_str(), found, sizeof(found)), c.found) << c.length;
     EXPECT_EQ(Lower(found), c.found ? file : "") << c.length;
   }
 }
@@ -99,7 +99,7 @@ TEST(FindFirstWithAttributes, EntriesMatchOnlyWhenTheMaskAdmitsThem) {
       {dir.File("*.txt"), 0, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(sys::FindFirstWithAttributes(c.path.c_str(), c.mask), c.found)
+    EXPECT_EQ(files::FindFirstWithAttributes(c.path.c_str(), c.mask), c.found)
         << c.path << " mask " << c.mask;
   }
 }
@@ -107,12 +107,12 @@ TEST(FindFirstWithAttributes, EntriesMatchOnlyWhenTheMaskAdmitsThem) {
 TEST(AppendToFile, CreatesTheFileThenAppends) {
   TempDir dir;
   std::string file = dir.File("log.txt");
-  sys::AppendToFile(file.c_str(), "first\n", 6);
-  sys::AppendToFile(file.c_str(), "second\nignored", 7);
+  files::AppendToFile(file.c_str(), "first\n", 6);
+  files::AppendToFile(file.c_str(), "second\nignored", 7);
   EXPECT_EQ(ReadTextFile(file), "first\nsecond\n");
 
   std::string unreachable = dir.File("missing dir\\log.txt");
-  sys::AppendToFile(unreachable.c_str(), "x", 1);
+  files::AppendToFile(unreachable.c_str(), "x", 1);
   EXPECT_FALSE(FileExists(unreachable));
 }
 

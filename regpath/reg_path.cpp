@@ -1,4 +1,4 @@
-#include "notation/reg_path.h"
+#include "regpath/reg_path.h"
 
 #include <string.h>
 
