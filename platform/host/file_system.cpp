@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/host/file_objects.h"
 #include "platform/host/file_store.h"
 #include "platform/host/host_platform.h"
@@ -66,7 +67,7 @@ bool FullPathName(const char* path, char* full, size_t size) {
   std::string text = made.Text();
   // As GetFullPathName writes it: a drive letter given with its root keeps the letter case it was
   // written in, and a final separator stays.
-  if (path[0] && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) text[0] = path[0];
+  if (path[0] && path[1] == ':' && IsPathSeparator(path[2])) text[0] = path[0];
   if (made.directoryOnly && !made.names.empty()) text += '\\';
   if (text.size() >= size) return false;
   memcpy(full, text.c_str(), text.size() + 1);
@@ -97,7 +98,8 @@ long ReadBytes(FileHandle file, void* buffer, size_t size) {
   if (!file->fd) {
     const std::string& bytes = MemoryBytes(file);
     size_t count = file->offset < bytes.size() ? std::min(size, bytes.size() - file->offset) : 0;
-    memcpy(buffer, bytes.data() + file->offset, count);
+    // A seek may leave the offset past the end, where there is nothing to read.
+    if (count) memcpy(buffer, bytes.data() + file->offset, count);
     file->offset += count;
     return static_cast<long>(count);
   }
